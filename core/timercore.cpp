@@ -1,0 +1,352 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "timercore.h"
+
+#include "timetext.h"
+
+#include <optional>
+
+namespace ulmetra::core {
+
+TimerCore *Form1 = nullptr;
+
+namespace {
+
+constexpr std::int32_t CountdownMode = 1;
+constexpr std::int32_t SecondsPerMinute = 60;
+constexpr std::int32_t MinutesPerHour = 60;
+
+const std::string CountdownCaption = "減算";
+const std::string CountUpCaption = "積算";
+
+enum class Field { Hours, Minutes, Seconds };
+
+// 64-bit counters, so that a carry can be computed before it is known to fit.
+struct WideTime
+{
+    std::int64_t hour = 0;
+    std::int64_t minute = 0;
+    std::int64_t second = 0;
+};
+
+// Applies an entered value v >= 0 to its field: a value under 60 replaces its own unit, the part
+// of a larger one that overflows 60 is carried into the next unit. The hours field replaces the
+// hours outright.
+WideTime committed(const TimerState &state, Field field, std::int64_t v)
+{
+    WideTime time {state.hour, state.minute, state.second};
+    switch (field) {
+    case Field::Hours:
+        time.hour = v;
+        break;
+    case Field::Minutes:
+        if (v < MinutesPerHour) {
+            time.minute = v;
+        } else {
+            time.hour += v / MinutesPerHour;
+            time.minute = v % MinutesPerHour;
+        }
+        break;
+    case Field::Seconds:
+        if (v < SecondsPerMinute) {
+            time.second = v;
+        } else {
+            time.second = v % SecondsPerMinute;
+            time.minute += v / SecondsPerMinute;
+            if (time.minute >= MinutesPerHour) {
+                time.hour += time.minute / MinutesPerHour;
+                time.minute %= MinutesPerHour;
+            }
+        }
+        break;
+    }
+    return time;
+}
+
+bool fitsTotal(const WideTime &time)
+{
+    // Each part is bounded by the 32-bit input or counters, so this sum cannot overflow 64 bits.
+    return time.hour * 3600 + time.minute * 60 + time.second <= MaximumTotalSeconds;
+}
+
+void store(const WideTime &time)
+{
+    timerState.hour = std::int32_t(time.hour);
+    timerState.minute = std::int32_t(time.minute);
+    timerState.second = std::int32_t(time.second);
+}
+
+// Leaving a field: an acceptable, non-negative entry whose result stays within the supported
+// total is committed; anything else changes nothing. The fields show the counters again either
+// way.
+void commitField(TextBox &edit, Field field)
+{
+    const auto v = textToInteger(edit.text());
+    if (v && *v >= 0) {
+        const WideTime time = committed(timerState, field, *v);
+        if (fitsTotal(time))
+            store(time);
+    }
+    showtime();
+}
+
+}  // namespace
+
+std::int64_t totalSeconds(const TimerState &state)
+{
+    return std::int64_t(state.hour) * 3600 + std::int64_t(state.minute) * 60 + state.second;
+}
+
+void showtime()
+{
+    timerState.hourtext = displayText(timerState.hour);
+    timerState.minutetext = displayText(timerState.minute);
+    timerState.secondtext = displayText(timerState.second);
+    Controls &controls = Form1->controls();
+    controls.Edit1().setText(timerState.hourtext);
+    controls.Edit2().setText(timerState.minutetext);
+    controls.Edit3().setText(timerState.secondtext);
+}
+
+TimerCore::TimerCore()
+{
+    Form1 = this;
+}
+
+TimerCore::~TimerCore()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TimerCore::FormCreate()
+{
+    Controls &c = controls();
+    sekisanmax = 0;
+    c.Timer1().setEnabled(false);
+    timerState.second = 0;
+    timerState.minute = 0;
+    timerState.hour = 0;
+    showtime();
+    timerState.timermode = CountdownMode;
+    c.Edit4().setText("");
+    c.Edit5().setText("");
+    c.Edit6().setText("");
+    c.Label7().setCaption("");
+}
+
+void TimerCore::Timer1Timer()
+{
+    // The mode is read afresh on every tick, so a switch while running applies to the next one.
+    if (timerState.timermode == CountdownMode)
+        countDown();
+    else
+        countUp();
+}
+
+void TimerCore::countDown()
+{
+    ProgressBar &bar = controls().ProgressBar1();
+    // A tick that begins at 0:00:00 (the time was set to zero while running) ends the countdown
+    // there instead of borrowing into negative hours.
+    if (totalSeconds() == 0) {
+        bar.setPosition(bar.position() - 1);
+        showtime();
+        timeUp();
+        return;
+    }
+
+    timerState.second -= 1;
+    bar.setPosition(bar.position() - 1);
+    if (timerState.hour == 0 && timerState.minute == 0 && timerState.second == 0) {
+        showtime();
+        timeUp();
+        return;
+    }
+    if (timerState.second < 0) {
+        timerState.second = SecondsPerMinute - 1;
+        timerState.minute -= 1;
+        if (timerState.minute < 0) {
+            timerState.minute = MinutesPerHour - 1;
+            timerState.hour -= 1;
+        }
+    }
+    showtime();
+}
+
+void TimerCore::countUp()
+{
+    // The counters never go past the supported total; reaching it ends the count-up like an end
+    // value would.
+    if (totalSeconds() >= MaximumTotalSeconds) {
+        timeUp();
+        return;
+    }
+
+    timerState.second += 1;
+    if (timerState.second == SecondsPerMinute) {
+        timerState.second = 0;
+        timerState.minute += 1;
+        if (timerState.minute == MinutesPerHour) {
+            timerState.minute = 0;
+            timerState.hour += 1;
+        }
+    }
+    showtime();
+
+    // The bar moves one step as two writes, +2 then -1; at the top of the range the clamp makes
+    // the net step zero until the end value fills it.
+    ProgressBar &bar = controls().ProgressBar1();
+    bar.setPosition(bar.position() + 2);
+    bar.setPosition(bar.position() - 1);
+
+    // Reaching or passing the end value ends the count-up; passing happens only when the time
+    // was entered past it while running.
+    if (sekisanmax > 0 && totalSeconds() >= sekisanmax) {
+        bar.setPosition(sekisanmax);
+        timeUp();
+    }
+}
+
+void TimerCore::timeUp()
+{
+    Controls &c = controls();
+    c.Timer1().setEnabled(false);
+    if (c.CheckBox1().isChecked())
+        c.MediaPlayer1().play();
+}
+
+void TimerCore::StartClick()
+{
+    Controls &c = controls();
+    // Commits keep the total within 32 bits, so it fits btime and sekisanmax.
+    const auto total = std::int32_t(totalSeconds());
+    if (timerState.timermode == CountdownMode) {
+        btime = total;
+        if (btime < 1)
+            return;
+        c.ProgressBar1().setMaximum(btime);
+        c.Label7().setCaption("");
+    } else {
+        sekisanmax = total;
+        c.ProgressBar1().setMaximum(sekisanmax);
+        if (sekisanmax > 0) {
+            c.Label7().setCaption("積算終値" + timerState.hourtext + "時間" + timerState.minutetext
+                                  + "分" + timerState.secondtext + "秒");
+        } else {
+            c.Label7().setCaption("");
+        }
+        btime = 0;
+        timerState.hour = 0;
+        timerState.minute = 0;
+        timerState.second = 0;
+    }
+    showtime();
+    c.ProgressBar1().setPosition(btime);
+    c.Timer1().setEnabled(true);
+}
+
+void TimerCore::StopClick()
+{
+    controls().Timer1().setEnabled(false);
+}
+
+void TimerCore::RESETClick()
+{
+    Controls &c = controls();
+    sekisanmax = 0;
+    timerState.second = 0;
+    timerState.minute = 0;
+    timerState.hour = 0;
+    showtime();
+    c.Edit4().setText("");
+    c.Edit5().setText("");
+    c.Edit6().setText("");
+    c.ProgressBar1().setPosition(0);
+    c.Timer1().setEnabled(false);
+    c.Label7().setCaption("");
+}
+
+void TimerCore::LAPBUTTONClick()
+{
+    Controls &c = controls();
+    c.Edit4().setText(c.Edit1().text());
+    c.Edit5().setText(c.Edit2().text());
+    c.Edit6().setText(c.Edit3().text());
+}
+
+void TimerCore::SYURUIEnter()
+{
+    Controls &c = controls();
+    timerState.timermode = c.SYURUI().itemIndex() + 1;
+    c.Label6().setCaption(timerState.timermode == CountdownMode ? CountdownCaption
+                                                                : CountUpCaption);
+}
+
+void TimerCore::Button1Click()
+{
+    controls().closeWindow();
+}
+
+void TimerCore::Edit1Click()
+{
+    controls().Edit1().setText("");
+}
+
+void TimerCore::Edit2Click()
+{
+    controls().Edit2().setText("");
+}
+
+void TimerCore::Edit3Click()
+{
+    controls().Edit3().setText("");
+}
+
+void TimerCore::Edit1Exit()
+{
+    commitField(controls().Edit1(), Field::Hours);
+}
+
+void TimerCore::Edit2Exit()
+{
+    commitField(controls().Edit2(), Field::Minutes);
+}
+
+void TimerCore::Edit3Exit()
+{
+    commitField(controls().Edit3(), Field::Seconds);
+}
+
+void TimerCore::applyPreset(std::int32_t minutes)
+{
+    // A preset that would carry the total past the supported range (only possible with hours
+    // in the hundreds of thousands) leaves the time as it is.
+    const WideTime time {timerState.hour, minutes, timerState.second};
+    if (fitsTotal(time))
+        timerState.minute = minutes;
+    showtime();
+}
+
+void TimerCore::Button2Click()
+{
+    applyPreset(5);
+}
+
+void TimerCore::Button3Click()
+{
+    applyPreset(10);
+}
+
+void TimerCore::Button4Click()
+{
+    applyPreset(15);
+}
+
+void TimerCore::Button5Click()
+{
+    applyPreset(20);
+}
+
+}  // namespace ulmetra::core

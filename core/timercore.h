@@ -1,0 +1,96 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The timer core: the counters, the one-second tick, the commands and the time entry.
+//
+// The counters and their display texts are program-wide: one TimerState instance, timerState,
+// lives for the whole run. The handlers are methods of the main window; TimerCore is the Qt-free
+// base of the window class (ui's TForm1 derives from it), so the handlers and the window's own
+// fields btime and sekisanmax belong to the window as they should, while the core still builds
+// and is tested without Qt. A test derives a small fake form from TimerCore instead.
+//
+// TimerCore's constructor points the program-wide Form1 at the new form, so Form1 is valid before
+// the derived window calls FormCreate. FormCreate resets timerState, so every form (and every
+// test) starts from the same initial state. The core never reads a clock: the window's Timer1
+// calls Timer1Timer once per second, and everything reaches the screen through Controls.
+
+#include "controls.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ulmetra::core {
+
+struct TimerState
+{
+    std::int32_t hour = 0;       // hours counter, 0 or more, no cap of its own
+    std::int32_t minute = 0;     // minutes counter, 0..59
+    std::int32_t second = 0;     // seconds counter, 0..59
+    std::int32_t timermode = 0;  // 1 = countdown, 2 = count-up; 0 until FormCreate runs
+    std::string hourtext;        // display text last written for hour
+    std::string minutetext;      // display text last written for minute
+    std::string secondtext;      // display text last written for second
+};
+
+// The largest total, in seconds, that the counters may hold (2^31 - 1).
+inline constexpr std::int64_t MaximumTotalSeconds = 2147483647;
+
+inline TimerState timerState;
+
+// hour * 3600 + minute * 60 + second, in 64 bits so that no counter value can overflow it.
+std::int64_t totalSeconds(const TimerState &state = timerState);
+
+class TimerCore
+{
+public:
+    TimerCore();
+    virtual ~TimerCore();
+    TimerCore(const TimerCore &) = delete;
+    TimerCore &operator=(const TimerCore &) = delete;
+
+    // The controls of this window; valid from FormCreate on.
+    virtual Controls &controls() = 0;
+
+    void FormCreate();
+    void Timer1Timer();
+
+    void StartClick();
+    void StopClick();
+    void RESETClick();
+    void LAPBUTTONClick();
+    void SYURUIEnter();
+    void Button1Click();
+
+    void Edit1Click();
+    void Edit2Click();
+    void Edit3Click();
+    void Edit1Exit();
+    void Edit2Exit();
+    void Edit3Exit();
+
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+
+    std::int32_t btime
+        = 0;  // total at the latest countdown Start, in seconds; 0 after a count-up Start
+    std::int32_t sekisanmax = 0;  // count-up end value, in seconds; 0 when none is set
+
+private:
+    void countDown();
+    void countUp();
+    void timeUp();
+    void applyPreset(std::int32_t minutes);
+};
+
+// The main window; set by TimerCore's constructor, cleared when that form is destroyed.
+extern TimerCore *Form1;
+
+// Writes the display texts of the counters into hourtext, minutetext, secondtext and into the
+// three fields of Form1.
+void showtime();
+
+}  // namespace ulmetra::core

@@ -1,0 +1,661 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "fakeform.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace ulmetra::core;
+using ulmetra::core::testing::FakeForm;
+using ulmetra::core::testing::OperationLog;
+
+namespace {
+
+QStringList toStringList(const std::vector<std::string> &lines)
+{
+    QStringList list;
+    for (const auto &line : lines)
+        list << QString::fromStdString(line);
+    return list;
+}
+
+QStringList fieldsOf(const FakeForm &form)
+{
+    return toStringList(form.fields());
+}
+
+}  // namespace
+
+class TimerCoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void formCreate_freshWindow_showsZeroStoppedCountdown();
+
+    void countdownTick_borrows_data();
+    void countdownTick_borrows();
+    void countUpTick_carries_data();
+    void countUpTick_carries();
+    void countdown_reachingZero_stopsAndPlaysWhenTicked_data();
+    void countdown_reachingZero_stopsAndPlaysWhenTicked();
+    void countdown_timeUpSoundFails_keepsTimeUpValues();
+    void countUp_endValue_fillsBarAndStops();
+    void countUp_barSteps_writePlusTwoThenMinusOne();
+    void countUp_withoutEndValue_neverEnds();
+    void tick_modeSwitchedWhileRunning_countsTheNewWay();
+
+    void countdownTick_startingAtZero_timesUpAtZero();
+    void countUpTick_enteredPastEndValue_timesUpAtTotalReached();
+    void countUpTick_atLargestTotal_timesUpWithoutOverflow();
+
+    void start_countdownAtZero_changesNothing();
+    void start_countdown_fillsBarAndRuns();
+    void start_whileCountingDown_rescalesBar();
+    void start_countUp_composesEndValueCaption_data();
+    void start_countUp_composesEndValueCaption();
+    void start_timerUnavailable_raisesAfterUpdatingDisplay();
+    void stop_runningCountdown_keepsCounters();
+    void reset_running_clearsInOrder();
+    void memory_whileRunning_copiesFieldTexts();
+    void modeSwitch_selectedItem_setsModeAndCaption_data();
+    void modeSwitch_selectedItem_setsModeAndCaption();
+    void close_button_closesWindow();
+
+    void fieldClick_emptiesOnlyThatField();
+    void fieldExit_commits_data();
+    void fieldExit_commits();
+    void fieldExit_whileRunning_nextTickOverwritesTyping();
+    void preset_setsMinutes_data();
+    void preset_setsMinutes();
+
+private:
+    // Starts a countdown of the given total through Start, as the window would.
+    void startCountdown(const std::string &hours, const std::string &minutes,
+                        const std::string &seconds);
+    void selectMode(int itemIndex);
+
+    std::unique_ptr<FakeForm> m_form;
+};
+
+void TimerCoreTest::init()
+{
+    // Leave the counters dirty first, so that a test relying on a clean global state fails.
+    timerState = TimerState {7, 7, 7, 2, "x", "x", "x"};
+    m_form = std::make_unique<FakeForm>();
+    QCOMPARE(Form1, m_form.get());
+    m_form->FormCreate();
+    m_form->log.clear();
+}
+
+void TimerCoreTest::startCountdown(const std::string &hours, const std::string &minutes,
+                                   const std::string &seconds)
+{
+    m_form->enterTime(hours, minutes, seconds);
+    m_form->StartClick();
+    QVERIFY(m_form->ticker.enabled);
+    m_form->log.clear();
+}
+
+void TimerCoreTest::selectMode(int itemIndex)
+{
+    m_form->radio.index = itemIndex;
+    m_form->SYURUIEnter();
+}
+
+void TimerCoreTest::formCreate_freshWindow_showsZeroStoppedCountdown()
+{
+    FakeForm form;
+    form.FormCreate();
+
+    const QStringList expected = {"Timer1=off", "Edit1=' 0'", "Edit2=' 0'", "Edit3=' 0'",
+                                  "Edit4=''",   "Edit5=''",   "Edit6=''",   "Label7=''"};
+    QCOMPARE(toStringList(form.log), expected);
+    QCOMPARE(timerState.timermode, 1);
+    QCOMPARE(form.sekisanmax, 0);
+    QCOMPARE(form.btime, 0);
+    QVERIFY(!form.ticker.enabled);
+    QCOMPARE(QString::fromStdString(timerState.hourtext), " 0");
+}
+
+void TimerCoreTest::countdownTick_borrows_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("0:00:05 -> 0:00:04")
+        << QStringList {"0", "0", "5"} << QStringList {" 0", " 0", " 4"};
+    QTest::newRow("0:01:00 -> 0:00:59")
+        << QStringList {"0", "1", "0"} << QStringList {" 0", " 0", "59"};
+    QTest::newRow("1:00:00 -> 0:59:59")
+        << QStringList {"1", "0", "0"} << QStringList {" 0", "59", "59"};
+    QTest::newRow("2:10:00 -> 2:09:59")
+        << QStringList {"2", "10", "0"} << QStringList {" 2", " 9", "59"};
+    QTest::newRow("100:00:00 -> 99:59:59")
+        << QStringList {"100", "0", "0"} << QStringList {"99", "59", "59"};
+}
+
+void TimerCoreTest::countdownTick_borrows()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    startCountdown(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
+    const int barBefore = m_form->bar.position();
+    m_form->Timer1Timer();
+
+    QCOMPARE(fieldsOf(*m_form), after);
+    QCOMPARE(m_form->bar.position(), barBefore - 1);
+    QVERIFY(m_form->ticker.enabled);
+}
+
+void TimerCoreTest::countUpTick_carries_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("0:00:00 -> 0:00:01")
+        << QStringList {"0", "0", "0"} << QStringList {" 0", " 0", " 1"};
+    QTest::newRow("0:00:59 -> 0:01:00")
+        << QStringList {"0", "0", "59"} << QStringList {" 0", " 1", " 0"};
+    QTest::newRow("0:59:59 -> 1:00:00")
+        << QStringList {"0", "59", "59"} << QStringList {" 1", " 0", " 0"};
+    QTest::newRow("99:59:59 -> 100:00:00")
+        << QStringList {"99", "59", "59"} << QStringList {"100", " 0", " 0"};
+}
+
+void TimerCoreTest::countUpTick_carries()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    // A count-up Start always begins at zero, so reach the time by switching mode while a
+    // countdown with no end runs.
+    selectMode(1);
+    m_form->enterTime(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
+    m_form->Timer1Timer();
+
+    QCOMPARE(fieldsOf(*m_form), after);
+}
+
+void TimerCoreTest::countdown_reachingZero_stopsAndPlaysWhenTicked_data()
+{
+    QTest::addColumn<bool>("soundTicked");
+    QTest::newRow("sound on") << true;
+    QTest::newRow("sound off") << false;
+}
+
+void TimerCoreTest::countdown_reachingZero_stopsAndPlaysWhenTicked()
+{
+    QFETCH(bool, soundTicked);
+    m_form->checkBox.checked = soundTicked;
+
+    startCountdown("0", "0", "3");
+    QCOMPARE(m_form->bar.maximum(), 3);
+    QCOMPARE(m_form->bar.position(), 3);
+    m_form->Timer1Timer();
+    m_form->Timer1Timer();
+    m_form->log.clear();
+    m_form->Timer1Timer();
+
+    QStringList expected
+        = {"ProgressBar1.pos=0", "Edit1=' 0'", "Edit2=' 0'", "Edit3=' 0'", "Timer1=off"};
+    if (soundTicked)
+        expected << "MediaPlayer1.play";
+    QCOMPARE(toStringList(m_form->log), expected);
+    QVERIFY(!m_form->ticker.enabled);
+}
+
+void TimerCoreTest::countdown_timeUpSoundFails_keepsTimeUpValues()
+{
+    m_form->sound.failToOpen = true;
+    startCountdown("0", "0", "1");
+
+    QVERIFY_THROWS_EXCEPTION(Error, m_form->Timer1Timer());
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", " 0"}));
+    QCOMPARE(m_form->bar.position(), 0);
+    QVERIFY(!m_form->ticker.enabled);
+}
+
+void TimerCoreTest::countUp_endValue_fillsBarAndStops()
+{
+    m_form->Button2Click();  // "５分間"
+    selectMode(1);
+    m_form->StartClick();
+    QCOMPARE(m_form->bar.maximum(), 300);
+    QCOMPARE(m_form->bar.position(), 0);
+
+    for (int tick = 1; tick < 300; ++tick)
+        m_form->Timer1Timer();
+    QVERIFY(m_form->ticker.enabled);
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 4", "59"}));
+
+    m_form->log.clear();
+    m_form->Timer1Timer();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 5", " 0"}));
+    QCOMPARE(m_form->bar.position(), 300);
+    QVERIFY(!m_form->ticker.enabled);
+    QCOMPARE(m_form->sound.playCount, 1);
+    QCOMPARE(m_form->log.back(), "MediaPlayer1.play");
+    QVERIFY(m_form->label7.caption().starts_with("積算終値"));
+}
+
+void TimerCoreTest::countUp_barSteps_writePlusTwoThenMinusOne()
+{
+    m_form->enterTime("0", "0", "3");
+    selectMode(1);
+    m_form->StartClick();
+
+    QStringList barWrites;
+    for (int tick = 0; tick < 3; ++tick) {
+        m_form->log.clear();
+        m_form->Timer1Timer();
+        for (const auto &line : m_form->log)
+            if (line.starts_with("ProgressBar1"))
+                barWrites << QString::fromStdString(line);
+    }
+    // The third tick's +2 hits the maximum of 3 and clamps, so the -1 lands on 2 before the end
+    // value fills the bar.
+    const QStringList expected
+        = {"ProgressBar1.pos=2", "ProgressBar1.pos=1", "ProgressBar1.pos=3", "ProgressBar1.pos=2",
+           "ProgressBar1.pos=3", "ProgressBar1.pos=2", "ProgressBar1.pos=3"};
+    QCOMPARE(barWrites, expected);
+    QVERIFY(!m_form->ticker.enabled);
+}
+
+void TimerCoreTest::countUp_withoutEndValue_neverEnds()
+{
+    selectMode(1);
+    m_form->StartClick();
+    QCOMPARE(m_form->bar.maximum(), 0);
+
+    for (int tick = 0; tick < 3 * 3600 + 5; ++tick)
+        m_form->Timer1Timer();
+    QVERIFY(m_form->ticker.enabled);
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 3", " 0", " 5"}));
+    QCOMPARE(m_form->bar.position(), 0);
+    QCOMPARE(m_form->sound.playCount, 0);
+}
+
+void TimerCoreTest::tick_modeSwitchedWhileRunning_countsTheNewWay()
+{
+    startCountdown("0", "10", "0");
+    m_form->Timer1Timer();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 9", "59"}));
+
+    selectMode(1);
+    QCOMPARE(m_form->label6.caption(), "積算");
+    m_form->Timer1Timer();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", "10", " 0"}));
+    QVERIFY(m_form->ticker.enabled);
+}
+
+void TimerCoreTest::countdownTick_startingAtZero_timesUpAtZero()
+{
+    startCountdown("0", "5", "0");
+    m_form->Timer1Timer();
+    m_form->enterTime("0", "0", "0");
+    m_form->Timer1Timer();
+
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", " 0"}));
+    QCOMPARE(timerState.hour, 0);
+    QVERIFY(!m_form->ticker.enabled);
+    QCOMPARE(m_form->sound.playCount, 1);
+}
+
+void TimerCoreTest::countUpTick_enteredPastEndValue_timesUpAtTotalReached()
+{
+    m_form->enterTime("0", "0", "10");
+    selectMode(1);
+    m_form->StartClick();
+    m_form->Timer1Timer();
+    m_form->edit2.type("5");
+    m_form->Edit2Exit();
+    m_form->Timer1Timer();
+
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 5", " 2"}));
+    QCOMPARE(m_form->bar.position(), 10);
+    QVERIFY(!m_form->ticker.enabled);
+    QCOMPARE(m_form->sound.playCount, 1);
+}
+
+void TimerCoreTest::countUpTick_atLargestTotal_timesUpWithoutOverflow()
+{
+    selectMode(1);
+    m_form->StartClick();
+    m_form->enterTime("596523", "14", "7");  // 2^31 - 1 seconds
+    m_form->Timer1Timer();
+
+    QCOMPARE(fieldsOf(*m_form), (QStringList {"596523", "14", " 7"}));
+    QVERIFY(!m_form->ticker.enabled);
+}
+
+void TimerCoreTest::start_countdownAtZero_changesNothing()
+{
+    m_form->label7.setCaption("積算終値 0時間 5分 0秒");
+    m_form->log.clear();
+    m_form->StartClick();
+
+    QVERIFY(m_form->log.empty());
+    QVERIFY(!m_form->ticker.enabled);
+    QCOMPARE(m_form->btime, 0);
+}
+
+void TimerCoreTest::start_countdown_fillsBarAndRuns()
+{
+    m_form->enterTime("0", "90", "0");
+    m_form->log.clear();
+    m_form->StartClick();
+
+    const QStringList expected
+        = {"ProgressBar1.max=5400", "Label7=''", "Edit1=' 1'", "Edit2='30'", "Edit3=' 0'",
+           "ProgressBar1.pos=5400", "Timer1=on"};
+    QCOMPARE(toStringList(m_form->log), expected);
+    QCOMPARE(m_form->btime, 5400);
+}
+
+void TimerCoreTest::start_whileCountingDown_rescalesBar()
+{
+    startCountdown("0", "1", "0");
+    for (int tick = 0; tick < 20; ++tick)
+        m_form->Timer1Timer();
+    QCOMPARE(m_form->bar.position(), 40);
+
+    m_form->StartClick();
+    QCOMPARE(m_form->btime, 40);
+    QCOMPARE(m_form->bar.maximum(), 40);
+    QCOMPARE(m_form->bar.position(), 40);
+    QVERIFY(m_form->ticker.enabled);
+}
+
+void TimerCoreTest::start_countUp_composesEndValueCaption_data()
+{
+    QTest::addColumn<QStringList>("time");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("maximum");
+
+    QTest::newRow("1:30:00") << QStringList {"1", "30", "0"}
+                             << QString("積算終値") + " 1" + "時間" + "30" + "分" + " 0" + "秒"
+                             << 5400;
+    QTest::newRow("0:05:00") << QStringList {"0", "5", "0"}
+                             << QString("積算終値") + " 0" + "時間" + " 5" + "分" + " 0" + "秒"
+                             << 300;
+    QTest::newRow("0:00:00 has no end") << QStringList {"0", "0", "0"} << QString() << 0;
+}
+
+void TimerCoreTest::start_countUp_composesEndValueCaption()
+{
+    QFETCH(QStringList, time);
+    QFETCH(QString, caption);
+    QFETCH(int, maximum);
+
+    m_form->enterTime(time[0].toStdString(), time[1].toStdString(), time[2].toStdString());
+    selectMode(1);
+    m_form->StartClick();
+
+    QCOMPARE(QString::fromStdString(m_form->label7.caption()), caption);
+    QCOMPARE(m_form->sekisanmax, maximum);
+    QCOMPARE(m_form->bar.maximum(), maximum);
+    QCOMPARE(m_form->bar.position(), 0);
+    QCOMPARE(m_form->btime, 0);
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", " 0"}));
+    QVERIFY(m_form->ticker.enabled);
+}
+
+void TimerCoreTest::start_timerUnavailable_raisesAfterUpdatingDisplay()
+{
+    m_form->ticker.failToStart = true;
+    m_form->enterTime("0", "2", "0");
+
+    try {
+        m_form->StartClick();
+        QFAIL("Start did not raise");
+    } catch (const Error &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), "タイマーを取得できません");
+    }
+    QCOMPARE(m_form->bar.maximum(), 120);
+    QCOMPARE(m_form->bar.position(), 120);
+    QCOMPARE(m_form->log.back(), "Timer1=on");
+}
+
+void TimerCoreTest::stop_runningCountdown_keepsCounters()
+{
+    startCountdown("0", "0", "30");
+    m_form->Timer1Timer();
+    m_form->StopClick();
+
+    QCOMPARE(toStringList(m_form->log).last(), "Timer1=off");
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", "29"}));
+
+    // Start after Stop resumes from the time shown.
+    m_form->StartClick();
+    m_form->Timer1Timer();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", "28"}));
+}
+
+void TimerCoreTest::reset_running_clearsInOrder()
+{
+    startCountdown("0", "3", "0");
+    m_form->LAPBUTTONClick();
+    m_form->sekisanmax = 99;
+    m_form->log.clear();
+    m_form->RESETClick();
+
+    const QStringList expected
+        = {"Edit1=' 0'", "Edit2=' 0'",         "Edit3=' 0'", "Edit4=''", "Edit5=''",
+           "Edit6=''",   "ProgressBar1.pos=0", "Timer1=off", "Label7=''"};
+    QCOMPARE(toStringList(m_form->log), expected);
+    QCOMPARE(m_form->sekisanmax, 0);
+    QCOMPARE(m_form->btime, 180);  // Reset keeps btime and the bar's maximum
+    QCOMPARE(m_form->bar.maximum(), 180);
+
+    m_form->log.clear();
+    m_form->StartClick();
+    QVERIFY(m_form->log.empty());
+}
+
+void TimerCoreTest::memory_whileRunning_copiesFieldTexts()
+{
+    startCountdown("0", "5", "10");
+    m_form->Timer1Timer();
+    m_form->LAPBUTTONClick();
+
+    QCOMPARE(QString::fromStdString(m_form->edit4.text()), " 0");
+    QCOMPARE(QString::fromStdString(m_form->edit5.text()), " 5");
+    QCOMPARE(QString::fromStdString(m_form->edit6.text()), " 9");
+    QVERIFY(m_form->ticker.enabled);
+
+    // Memory copies what the fields hold, character for character.
+    m_form->edit1.type("abc");
+    m_form->LAPBUTTONClick();
+    QCOMPARE(QString::fromStdString(m_form->edit4.text()), "abc");
+}
+
+void TimerCoreTest::modeSwitch_selectedItem_setsModeAndCaption_data()
+{
+    QTest::addColumn<int>("itemIndex");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("countdown item") << 0 << 1 << "減算";
+    QTest::newRow("count-up item") << 1 << 2 << "積算";
+}
+
+void TimerCoreTest::modeSwitch_selectedItem_setsModeAndCaption()
+{
+    QFETCH(int, itemIndex);
+    QFETCH(int, mode);
+    QFETCH(QString, caption);
+
+    startCountdown("0", "1", "0");
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        selectMode(itemIndex);
+        QCOMPARE(timerState.timermode, mode);
+        QCOMPARE(QString::fromStdString(m_form->label6.caption()), caption);
+    }
+    // Switching touches nothing else.
+    QCOMPARE(toStringList(m_form->log),
+             (QStringList {"Label6='" + caption + "'", "Label6='" + caption + "'"}));
+    QVERIFY(m_form->ticker.enabled);
+}
+
+void TimerCoreTest::close_button_closesWindow()
+{
+    m_form->Button1Click();
+    QVERIFY(m_form->closed);
+}
+
+void TimerCoreTest::fieldClick_emptiesOnlyThatField()
+{
+    m_form->enterTime("1", "2", "3");
+    m_form->log.clear();
+    m_form->Edit2Click();
+
+    QCOMPARE(toStringList(m_form->log), QStringList {"Edit2=''"});
+    QCOMPARE(timerState.minute, 2);
+
+    // Leaving without typing brings the value back.
+    m_form->Edit2Exit();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 1", " 2", " 3"}));
+}
+
+void TimerCoreTest::fieldExit_commits_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("field");  // 1 hours, 2 minutes, 3 seconds
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList zero = {"0", "0", "0"};
+    QTest::newRow("90 minutes carry an hour")
+        << zero << 2 << "90" << QStringList {" 1", "30", " 0"};
+    QTest::newRow("125 s at 0:59 carry twice")
+        << QStringList {"0", "59", "0"} << 3 << "125" << QStringList {" 1", " 1", " 5"};
+    QTest::newRow("45 min keeps hours")
+        << QStringList {"2", "0", "0"} << 2 << "45" << QStringList {" 2", "45", " 0"};
+    QTest::newRow("hours have no limit") << zero << 1 << "250" << QStringList {"250", " 0", " 0"};
+    QTest::newRow("hex minutes") << zero << 2 << "$1E" << QStringList {" 0", "30", " 0"};
+    QTest::newRow("display form again")
+        << QStringList {"0", "7", "0"} << 2 << " 7" << QStringList {" 0", " 7", " 0"};
+    QTest::newRow("seconds 59 stay") << zero << 3 << "59" << QStringList {" 0", " 0", "59"};
+    QTest::newRow("seconds 60 carry") << zero << 3 << "60" << QStringList {" 0", " 1", " 0"};
+    QTest::newRow("seconds 3600 carry to hours")
+        << QStringList {"1", "30", "9"} << 3 << "3600" << QStringList {" 2", "30", " 0"};
+    QTest::newRow("hours letters refused")
+        << QStringList {"3", "0", "0"} << 1 << "abc" << QStringList {" 3", " 0", " 0"};
+    QTest::newRow("hours negative refused")
+        << QStringList {"3", "0", "0"} << 1 << "-3" << QStringList {" 3", " 0", " 0"};
+    QTest::newRow("hours decimal point refused")
+        << QStringList {"3", "0", "0"} << 1 << "1.5" << QStringList {" 3", " 0", " 0"};
+    QTest::newRow("hours full-width refused")
+        << QStringList {"3", "0", "0"} << 1 << "１" << QStringList {" 3", " 0", " 0"};
+    QTest::newRow("negative hex refused")
+        << QStringList {"0", "4", "0"} << 2 << "$FFFFFFFF" << QStringList {" 0", " 4", " 0"};
+    QTest::newRow("empty restores")
+        << QStringList {"1", "2", "3"} << 3 << "" << QStringList {" 1", " 2", " 3"};
+    QTest::newRow("largest total accepted")
+        << zero << 3 << "2147483647" << QStringList {"596523", "14", " 7"};
+    QTest::newRow("minutes past largest total refused")
+        << QStringList {"0", "0", "1"} << 2 << "35791395" << QStringList {" 0", " 0", " 1"};
+    QTest::newRow("huge minutes refused")
+        << zero << 2 << "2147483647" << QStringList {" 0", " 0", " 0"};
+    QTest::newRow("hours past largest total refused")
+        << zero << 1 << "596524" << QStringList {" 0", " 0", " 0"};
+    QTest::newRow("hours up to largest total")
+        << QStringList {"0", "14", "7"} << 1 << "596523" << QStringList {"596523", "14", " 7"};
+}
+
+void TimerCoreTest::fieldExit_commits()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, after);
+
+    m_form->enterTime(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
+    QCOMPARE(fieldsOf(*m_form).join('|').remove(' '), before.join('|'));
+
+    switch (field) {
+    case 1:
+        m_form->Edit1Click();
+        m_form->edit1.type(typed.toStdString());
+        m_form->Edit1Exit();
+        break;
+    case 2:
+        m_form->Edit2Click();
+        m_form->edit2.type(typed.toStdString());
+        m_form->Edit2Exit();
+        break;
+    default:
+        m_form->Edit3Click();
+        m_form->edit3.type(typed.toStdString());
+        m_form->Edit3Exit();
+        break;
+    }
+
+    QCOMPARE(fieldsOf(*m_form), after);
+    QVERIFY(timerState.minute >= 0 && timerState.minute < 60);
+    QVERIFY(timerState.second >= 0 && timerState.second < 60);
+    QVERIFY(totalSeconds() <= MaximumTotalSeconds);
+}
+
+void TimerCoreTest::fieldExit_whileRunning_nextTickOverwritesTyping()
+{
+    startCountdown("0", "1", "0");
+    m_form->Edit3Click();
+    m_form->edit3.type("4");
+    m_form->Timer1Timer();
+    QCOMPARE(QString::fromStdString(m_form->edit3.text()), "59");
+
+    m_form->Edit3Exit();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", "59"}));
+}
+
+void TimerCoreTest::preset_setsMinutes_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("５分間 at zero")
+        << 2 << QStringList {"0", "0", "0"} << QStringList {" 0", " 5", " 0"};
+    QTest::newRow("１０分間 at 1:02:03")
+        << 3 << QStringList {"1", "2", "3"} << QStringList {" 1", "10", " 3"};
+    QTest::newRow("１５分間 at 0:45:59")
+        << 4 << QStringList {"0", "45", "59"} << QStringList {" 0", "15", "59"};
+    QTest::newRow("２０分間 at 3:00:00")
+        << 5 << QStringList {"3", "0", "0"} << QStringList {" 3", "20", " 0"};
+    QTest::newRow("２０分間 past largest total keeps time")
+        << 5 << QStringList {"596523", "14", "7"} << QStringList {"596523", "14", " 7"};
+}
+
+void TimerCoreTest::preset_setsMinutes()
+{
+    QFETCH(int, button);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    m_form->enterTime(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
+    switch (button) {
+    case 2:
+        m_form->Button2Click();
+        break;
+    case 3:
+        m_form->Button3Click();
+        break;
+    case 4:
+        m_form->Button4Click();
+        break;
+    default:
+        m_form->Button5Click();
+        break;
+    }
+    QCOMPARE(fieldsOf(*m_form), after);
+}
+
+QTEST_GUILESS_MAIN(TimerCoreTest)
+#include "timercore_test.moc"
