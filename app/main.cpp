@@ -1,0 +1,7 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+int main()
+{
+    return 0;
+}
