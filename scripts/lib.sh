@@ -7,7 +7,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 run_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libsndfile1-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic librsvg2-bin
 )
 
 # What the tests need besides: a real X server for screenshots, a sound server to record the
