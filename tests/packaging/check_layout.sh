@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: ulmetra contributors
+# SPDX-License-Identifier: MIT
+#
+# check_layout.sh PREFIX VERSION
+# Checks that an installed tree (PREFIX is its "usr" folder) has every file where the desktop looks
+# for it, under the one application id, and nothing meant only for building.
+set -euo pipefail
+
+prefix=$1
+version=$2
+id=io.github.ulmetra.Ulmetra
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+expect_file() {
+  [ -f "$prefix/$1" ] || fail "missing $1"
+}
+
+# The width and height of a PNG are the big-endian words at bytes 16 and 20 (the IHDR chunk).
+png_size() {
+  local b
+  read -r -a b < <(od -An -tu1 -j16 -N8 "$1")
+  echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))x$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))"
+}
+
+[ -x "$prefix/bin/ulmetra" ] || fail "bin/ulmetra is missing or not executable"
+
+desktop=share/applications/$id.desktop
+expect_file "$desktop"
+if [ -f "$prefix/$desktop" ]; then
+  grep -qx "Exec=ulmetra" "$prefix/$desktop" || fail "$desktop does not start bin/ulmetra"
+  grep -qx "Icon=$id" "$prefix/$desktop" || fail "$desktop does not name the icon $id"
+fi
+
+metainfo=share/metainfo/$id.metainfo.xml
+expect_file "$metainfo"
+if [ -f "$prefix/$metainfo" ]; then
+  grep -q "<id>$id</id>" "$prefix/$metainfo" || fail "$metainfo has another <id>"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/$metainfo" \
+    || fail "$metainfo does not launch $id.desktop"
+  # Software centres show the first release as the installed version.
+  first_release=$(grep -o -m1 '<release version="[^"]*"' "$prefix/$metainfo" | cut -d'"' -f2)
+  [ "$first_release" = "$version" ] \
+    || fail "$metainfo names release '$first_release' first, the build is $version"
+fi
+
+expect_file "share/icons/hicolor/scalable/apps/$id.svg"
+for size in 16 32 48 64 128 256; do
+  png=share/icons/hicolor/${size}x$size/apps/$id.png
+  if [ -f "$prefix/$png" ]; then
+    actual=$(png_size "$prefix/$png")
+    [ "$actual" = "${size}x$size" ] || fail "$png is $actual pixels"
+  else
+    fail "missing $png"
+  fi
+done
+
+expect_file share/doc/ulmetra/copyright
+
+# Headers, static libraries and CMake packages of the build's own libraries have no use on a desktop.
+strays=$(find "$prefix" \( -name '*.h' -o -name '*.a' -o -name '*.cmake' -o -name '*.pc' \) -print)
+[ -z "$strays" ] || fail "build-only files installed: $strays"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures problem(s) in the tree under $prefix" >&2
+  exit 1
+fi
+echo "Install layout under $prefix is complete."
