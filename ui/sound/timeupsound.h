@@ -5,15 +5,30 @@
 
 #include "controls.h"
 
+#include <QStringList>
+
 #include <memory>
+
+class QLibrary;
 
 namespace ulmetra::ui {
 
+class Playback;
+class SoundModule;
+
 // Plays "timeup.wav" from the current directory at each time-up.
+//
+// The playing itself lives in the sound module (see soundmodule.h), loaded on the first play(),
+// so that start-up maps nothing of the sound stack. The module is looked for only at fixed
+// absolute places: the install location relative to the program's own folder, then, for a
+// program that runs from the build tree, the module's folder in that build tree. Never the
+// current directory or a path taken from the environment.
 class TimeUpSound : public core::SoundPlayer
 {
 public:
     TimeUpSound();
+    // Looks for the module at these absolute file paths instead, in order.
+    explicit TimeUpSound(QStringList modulePaths);
     ~TimeUpSound() override;
     TimeUpSound(const TimeUpSound &) = delete;
     TimeUpSound &operator=(const TimeUpSound &) = delete;
@@ -21,6 +36,17 @@ public:
     // Closes an earlier playback, opens the file and starts playing; throws core::Error with a
     // description when the file cannot be opened or played.
     void play() override;
+
+    // Where the default constructor looks for the module, in order.
+    static QStringList defaultModulePaths();
+
+private:
+    SoundModule &module();
+
+    QStringList m_modulePaths;
+    std::unique_ptr<QLibrary> m_library;
+    SoundModule *m_module = nullptr;
+    std::unique_ptr<Playback> m_playback;
 };
 
 }  // namespace ulmetra::ui

@@ -1,0 +1,197 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+// TimeUpSound without a sound server: what is loaded when, and every failure to start a sound.
+// The process points PULSE_SERVER at a socket that does not exist before anything could
+// connect, so no test here depends on the machine's own sound set-up.
+
+#include "timeupsound.h"
+#include "wavbytes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ulmetra::core::Error;
+using ulmetra::test::pcm16Samples;
+using ulmetra::test::wavBytes;
+using ulmetra::test::WavEncoding;
+using ulmetra::ui::TimeUpSound;
+
+namespace {
+
+enum class Entry { File, Missing, Directory };
+
+constexpr char CannotPlay[] = "効果音ファイル timeup.wav を再生できません: ";
+constexpr char CannotLoad[] = "効果音を鳴らす部品を読み込めません: ";
+
+// The libraries of the sound stack that a program must not map before its first time-up.
+QStringList mappedSoundLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    const QByteArray text = maps.readAll();
+    QStringList found;
+    for (const char *name : {"ulmetra-sound", "libQt6Multimedia", "libsndfile", "libpulse"}) {
+        if (text.contains(name))
+            found << QLatin1String(name);
+    }
+    return found;
+}
+
+QString playError(TimeUpSound &sound)
+{
+    try {
+        sound.play();
+    } catch (const Error &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("(no error)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class TimeUpSoundTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_home.filePath("no-server.sock")));
+        m_originalDir = QDir::currentPath();
+    }
+
+    void init()
+    {
+        m_workDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_workDir->isValid());
+        QVERIFY(QDir::setCurrent(m_workDir->path()));
+    }
+
+    void cleanup() { QDir::setCurrent(m_originalDir); }
+
+    // Runs first: once any test has played, the libraries stay mapped.
+    void construct_beforeFirstPlay_mapsNoSoundLibrary()
+    {
+        TimeUpSound sound;
+        QCOMPARE(mappedSoundLibraries(), QStringList());
+
+        // The check above can see the libraries: a first play, even of a missing file, maps them.
+        QVERIFY(playError(sound).startsWith(QString::fromUtf8(CannotPlay)));
+        QCOMPARE(mappedSoundLibraries(),
+                 QStringList({"ulmetra-sound", "libQt6Multimedia", "libsndfile", "libpulse"}));
+    }
+
+    void play_unplayableFile_throwsDescription_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray tone = wavBytes(WavEncoding::Pcm, 1, 8000, 16, pcm16Samples(1000, 800));
+        QTest::newRow("missing") << Entry::Missing << QByteArray() << "No such file or directory";
+        QTest::newRow("a folder named timeup.wav")
+            << Entry::Directory << QByteArray() << "フォルダー";
+        QTest::newRow("garbage bytes") << Entry::File
+                                       << QByteArray("\x7f"
+                                                     "ELF garbage ")
+                                              .repeated(50)
+                                       << "Format not recognised";
+        QTest::newRow("empty") << Entry::File << QByteArray() << "ファイルが空です";
+        QTest::newRow("header cut after 30 bytes")
+            << Entry::File << tone.left(30) << "No 'data' chunk";
+        QTest::newRow("zero channels")
+            << Entry::File << wavBytes(WavEncoding::Pcm, 0, 8000, 16, QByteArray(400, 0))
+            << "Channel count is zero";
+        // With a sound that decodes, the next thing that fails here is the missing server.
+        QTest::newRow("no sound server") << Entry::File << tone << "音声の出力装置が見つかりません";
+    }
+
+    void play_unplayableFile_throwsDescription()
+    {
+        QFETCH(Entry, entry);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+
+        if (entry == Entry::File)
+            QVERIFY(writeFile(QStringLiteral("timeup.wav"), bytes));
+        else if (entry == Entry::Directory)
+            QVERIFY(QDir().mkdir(QStringLiteral("timeup.wav")));
+
+        TimeUpSound sound;
+        const QString error = playError(sound);
+        QVERIFY2(error.startsWith(QString::fromUtf8(CannotPlay)), qPrintable(error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+
+        // Nothing is left half open: the same failure again gives the same text.
+        QCOMPARE(playError(sound), error);
+    }
+
+    void play_moduleUnavailable_throwsLoadError_data()
+    {
+        QTest::addColumn<QString>("modulePath");
+        QTest::addColumn<QString>("expected");
+
+        const QString dir = m_home.path();
+        QVERIFY(writeFile(dir + QStringLiteral("/garbage.so"), QByteArray(4096, 'x')));
+        QTest::newRow("no such file") << dir + QStringLiteral("/absent.so") << "が見つかりません";
+        QTest::newRow("not a shared object") << dir + QStringLiteral("/garbage.so") << "garbage.so";
+        QTest::newRow("no entry point")
+            << QStringLiteral(ULMETRA_STUB_MODULE) << "ulmetra_sound_module_v1";
+        // A module in the current directory must never be picked up: that would run code from
+        // wherever the user happens to start the program.
+        QTest::newRow("relative name of a real module")
+            << QStringLiteral("ulmetra-sound.so") << "が見つかりません";
+    }
+
+    void play_moduleUnavailable_throwsLoadError()
+    {
+        QFETCH(QString, modulePath);
+        QFETCH(QString, expected);
+
+        const QStringList realModules = TimeUpSound::defaultModulePaths();
+        for (const QString &real : realModules)
+            QFile::copy(real, QStringLiteral("ulmetra-sound.so"));
+        QVERIFY(QFile::exists(QStringLiteral("ulmetra-sound.so")));
+        QVERIFY(writeFile(QStringLiteral("timeup.wav"),
+                          wavBytes(WavEncoding::Pcm, 1, 8000, 16, pcm16Samples(1000, 800))));
+
+        TimeUpSound sound({modulePath});
+        const QString error = playError(sound);
+        QVERIFY2(error.startsWith(QString::fromUtf8(CannotLoad)), qPrintable(error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+    }
+
+    void defaultModulePaths_fromBuildTree_areAbsoluteAndFindModule()
+    {
+        const QStringList paths = TimeUpSound::defaultModulePaths();
+        QVERIFY(!paths.isEmpty());
+        for (const QString &path : paths)
+            QVERIFY2(QDir::isAbsolutePath(path), qPrintable(path));
+        // The first place is where an install puts the module, beside the program's folder.
+        QVERIFY2(paths.first().startsWith(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                          + QStringLiteral("/.."))),
+                 qPrintable(paths.first()));
+        QVERIFY(std::any_of(paths.begin(), paths.end(),
+                            [](const QString &path) { return QFile::exists(path); }));
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_workDir;  // the current directory, fresh for every row
+    QString m_originalDir;
+};
+
+QTEST_GUILESS_MAIN(TimeUpSoundTest)
+#include "timeupsound_test.moc"

@@ -1,0 +1,163 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "soundmodule.h"
+#include "soundfile.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace ulmetra::ui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How much sound the output device holds ahead of the speaker. The server starts playing once
+// that much has been written, so shorter sounds are padded with silence up to it.
+constexpr qint64 DeviceBufferUs = 250'000;
+// How often the sound is topped up; well inside DeviceBufferUs so the device never runs dry.
+constexpr auto FeedInterval = 20ms;
+
+// Plays one decoded sound on a QAudioSink in push mode. Data is written as the device frees
+// space, and the sink is stopped only once it reports idle after the last frame, so the tail of
+// the sound is heard in full.
+class SinkPlayback final : public QObject, public Playback
+{
+public:
+    explicit SinkPlayback(DecodedSound sound)
+        : m_sound(std::move(sound))
+    { }
+
+    ~SinkPlayback() override
+    {
+        // The sink's destructor may process events, so nothing of this half-destroyed object may
+        // still be reachable from a signal or a queued call by then.
+        m_feedTimer.stop();
+        if (m_sink) {
+            m_sink->disconnect(this);
+            m_sink->stop();
+        }
+        QCoreApplication::removePostedEvents(this);
+        m_sink.reset();
+    }
+
+    Q_DISABLE_COPY_MOVE(SinkPlayback)
+
+    // Opens the default output device and starts the sound; returns why not on failure.
+    std::string open()
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return "音声の出力装置が見つかりません（サウンドサーバーに接続できないか、装置がありま"
+                   "せん）";
+
+        QAudioFormat format;
+        format.setSampleRate(m_sound.sampleRateHz);
+        format.setChannelCount(m_sound.channelCount);
+        format.setSampleFormat(QAudioFormat::Float);
+        if (!device.isFormatSupported(format))
+            return QStringLiteral(
+                       "音声の出力装置「%1」はこの形式（%2 Hz、%3 チャンネル）を再生できません")
+                .arg(device.description())
+                .arg(m_sound.sampleRateHz)
+                .arg(m_sound.channelCount)
+                .toStdString();
+
+        m_sink = std::make_unique<QAudioSink>(device, format);
+        m_sink->setBufferSize(format.bytesForDuration(DeviceBufferUs));
+        m_output = m_sink->start();
+        if (!m_output || m_sink->error() != QAudio::NoError)
+            return QStringLiteral("音声の出力装置「%1」を開けません")
+                .arg(device.description())
+                .toStdString();
+
+        const auto bufferBytes
+            = static_cast<std::size_t>(std::max<qsizetype>(m_sink->bufferSize(), 0));
+        const std::size_t minimumSamples = bufferBytes / sizeof(float);
+        if (m_sound.samples.size() < minimumSamples)
+            m_sound.samples.resize(minimumSamples - minimumSamples % m_sound.channelCount, 0.0f);
+
+        connect(m_sink.get(), &QAudioSink::stateChanged, this, &SinkPlayback::sinkStateChanged);
+        connect(&m_feedTimer, &QTimer::timeout, this, &SinkPlayback::feed);
+        m_feedTimer.start(FeedInterval);
+        feed();
+        return {};
+    }
+
+private:
+    qint64 totalBytes() const { return qint64(m_sound.samples.size() * sizeof(float)); }
+
+    void feed()
+    {
+        if (m_sink->state() == QAudio::StoppedState) {
+            m_feedTimer.stop();
+            return;
+        }
+        const qint64 frameBytes = qint64(m_sound.channelCount * sizeof(float));
+        const char *data = reinterpret_cast<const char *>(m_sound.samples.data());
+        while (m_writtenBytes < totalBytes()) {
+            qint64 chunk = std::min<qint64>(m_sink->bytesFree(), totalBytes() - m_writtenBytes);
+            chunk -= chunk % frameBytes;
+            if (chunk <= 0)
+                break;
+            const qint64 written = m_output->write(data + m_writtenBytes, chunk);
+            if (written <= 0)
+                break;
+            m_writtenBytes += written;
+        }
+        if (m_writtenBytes >= totalBytes())
+            m_feedTimer.stop();
+    }
+
+    void sinkStateChanged(QAudio::State state)
+    {
+        if (state == QAudio::IdleState && m_writtenBytes >= totalBytes()) {
+            m_sink->stop();
+        } else if (state == QAudio::StoppedState) {
+            // The server went away or the device failed after opening: the sound just ends.
+            m_feedTimer.stop();
+        }
+    }
+
+    DecodedSound m_sound;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice *m_output = nullptr;  // owned by m_sink
+    QTimer m_feedTimer;
+    qint64 m_writtenBytes = 0;
+};
+
+class SinkSoundModule final : public SoundModule
+{
+public:
+    PlaybackStart start(const std::string &path) override
+    {
+        DecodeResult decoded = decodeSoundFile(path);
+        if (!decoded.ok())
+            return {nullptr, decoded.error};
+        auto playback = std::make_unique<SinkPlayback>(std::move(decoded.sound));
+        std::string error = playback->open();
+        if (!error.empty())
+            return {nullptr, std::move(error)};
+        return {std::move(playback), {}};
+    }
+};
+
+}  // namespace
+
+}  // namespace ulmetra::ui
+
+extern "C" Q_DECL_EXPORT ulmetra::ui::SoundModule *ulmetra_sound_module_v1()
+{
+    static ulmetra::ui::SinkSoundModule module;
+    return &module;
+}
