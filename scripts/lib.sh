@@ -20,6 +20,13 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file
 )
 
+# What scripts/bench needs besides: a private X server, synthetic clicks, and Xlib with the DAMAGE
+# extension for the start-up watcher.
+bench_packages=(
+  "${run_packages[@]}"
+  xvfb xdotool x11-utils libx11-dev libxdamage-dev
+)
+
 # Installs the named Debian packages that are missing; silent when none is.
 ensure_packages() {
   local missing=()
