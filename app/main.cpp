@@ -1,7 +1,37 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-int main()
+#include "tform1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without any display Qt aborts with a page of plugin warnings; say what is needed instead.
+bool hasDisplay()
 {
-    return 0;
+    const auto isSet = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value && *value;
+    };
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!hasDisplay()) {
+        std::fputs("ulmetra needs a graphical session (X11 or Wayland); no display was found.\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+    QApplication application(argc, argv);
+    ulmetra::ui::prepareApplication();
+    ulmetra::ui::TForm1 window;
+    window.show();
+    return application.exec();
 }

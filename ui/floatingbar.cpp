@@ -2,3 +2,122 @@
 // SPDX-License-Identifier: MIT
 
 #include "floatingbar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QRubberBand>
+#include <QVBoxLayout>
+
+namespace ulmetra::ui {
+
+FloatingBar::FloatingBar(QProgressBar *bar, QWidget *mainWindow)
+    : QObject(mainWindow)
+    , m_bar(bar)
+    , m_mainWindow(mainWindow)
+{
+    bar->installEventFilter(this);
+}
+
+bool FloatingBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_bar)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        startDrag(mouse->position().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!m_dragging)
+            return false;
+        followPointer(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_dragging || mouse->button() != Qt::LeftButton)
+            return false;
+        endDrag();
+        drop(mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (m_dragging && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            endDrag();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void FloatingBar::startDrag(const QPoint &pressOffset)
+{
+    m_dragging = true;
+    m_pressOffset = pressOffset;
+    // The bar never takes the focus, so it takes the keyboard for the drag to hear Escape.
+    m_bar->grabKeyboard();
+}
+
+void FloatingBar::followPointer(const QPoint &globalPos)
+{
+    if (!m_outline)
+        m_outline = new QRubberBand(QRubberBand::Rectangle, nullptr);
+    m_outline->setGeometry(QRect(globalPos - m_pressOffset, m_bar->size()));
+    m_outline->show();
+}
+
+void FloatingBar::endDrag()
+{
+    m_dragging = false;
+    m_bar->releaseKeyboard();
+    if (m_outline) {
+        delete m_outline;
+        m_outline = nullptr;
+    }
+}
+
+void FloatingBar::drop(const QPoint &globalPos)
+{
+    const QPoint clientTopLeft = globalPos - m_pressOffset;
+    if (!m_window) {
+        lift(clientTopLeft);
+        return;
+    }
+    // Already floating: the bar fills the window, so the window's client area moves with it.
+    const QPoint barOffset = m_bar->mapTo(m_window, QPoint(0, 0));
+    m_window->move(m_window->pos() + (clientTopLeft - barOffset - m_window->geometry().topLeft()));
+}
+
+void FloatingBar::lift(const QPoint &clientTopLeft)
+{
+    const QSize barSize = m_bar->size();
+    auto *window = new QWidget(m_mainWindow,
+                               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    window->setObjectName(QStringLiteral("floatingBarWindow"));
+    // Qt fills an empty title with the application name; a blank keeps the caption empty.
+    window->setWindowTitle(QStringLiteral(" "));
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_bar->setParent(window);
+    m_bar->setMinimumSize(0, 0);
+    m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(m_bar);
+    m_bar->show();
+    window->resize(barSize);
+    window->move(clientTopLeft);
+    window->show();
+    // QWidget::move places the frame; correct by the frame's offset now that it is known.
+    window->move(window->pos() + (clientTopLeft - window->geometry().topLeft()));
+    window->activateWindow();
+    m_window = window;
+}
+
+}  // namespace ulmetra::ui

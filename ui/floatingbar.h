@@ -2,3 +2,51 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QProgressBar;
+class QRubberBand;
+class QWidget;
+
+namespace ulmetra::ui {
+
+// Lets the progress bar be dragged out of the main window into a floating tool window.
+//
+// A mouse press on the bar starts a drag at once, with no movement threshold; an outline follows
+// the pointer. Releasing the button anywhere, even without moving, lifts the bar into a floating
+// window placed so that the pointer keeps its place on the bar. Escape during the drag cancels it.
+// Once floating, the same drag on the bar moves the window. Nothing takes the bar back, and closing
+// the floating window hides it (and the bar) for the rest of the run.
+class FloatingBar : public QObject
+{
+    Q_OBJECT
+
+public:
+    FloatingBar(QProgressBar *bar, QWidget *mainWindow);
+    Q_DISABLE_COPY_MOVE(FloatingBar)
+
+    // The floating window, once the bar has been lifted out; null before.
+    QWidget *window() const { return m_window; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startDrag(const QPoint &pressOffset);
+    void followPointer(const QPoint &globalPos);
+    void endDrag();
+    void drop(const QPoint &globalPos);
+    void lift(const QPoint &clientTopLeft);
+
+    QProgressBar *m_bar;
+    QWidget *m_mainWindow;
+    QPointer<QWidget> m_window;
+    QRubberBand *m_outline = nullptr;
+    QPoint m_pressOffset;  // where the press hit the bar, in bar coordinates
+    bool m_dragging = false;
+};
+
+}  // namespace ulmetra::ui

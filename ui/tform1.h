@@ -2,3 +2,138 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+
+// How the parts fit:
+//
+// core/ holds the timer: the program-wide counters, the one-second tick, the commands and the
+//       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
+// ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, so the core's
+//       handlers are the window's own methods. It builds every control at its fixed place, gives
+//       the core adapters over the widgets (widgetcontrols.h), turns Qt signals and events into
+//       calls of the handlers, and owns the one-second QTimer, the keypad, the floating bar and
+//       the time-up sound.
+// app/  holds main(): it prepares the application, creates TForm1, shows it and runs the loop.
+//
+// One click travels like this: the user presses "スタート"; the button takes the focus at the
+// press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
+// typed number through the core; at the release the button's clicked signal runs StartClick in
+// the core, which reads the counters and sets the progress bar, Label7 and Timer1 through the
+// adapters. Every handler runs inside runGuarded, which shows an error box for any exception.
+
+#include "timercore.h"
+#include "timeupsound.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace ulmetra::ui {
+
+class FloatingBar;
+class FormControls;
+class TimeField;
+class TouchKeyboard;
+
+// The application's name: the taskbar entry and the error box's caption.
+inline constexpr char ApplicationName[] = "ulmetra";
+// The desktop entry's id, also the Wayland app id.
+inline constexpr char DesktopFileId[] = "io.github.ulmetra.Ulmetra";
+
+// Names the application and makes the window's font families resolve on Linux. Call once, after
+// QApplication exists and before TForm1 is created.
+void prepareApplication();
+
+class TForm1 : public QWidget, public core::TimerCore
+{
+    Q_OBJECT
+
+public:
+    TForm1();
+    ~TForm1() override;
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+    core::Controls &controls() override;
+
+    // The floating window the progress bar was lifted into; null until then.
+    QWidget *floatingBarWindow() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void Timer1Timer();
+    void StartClick();
+    void StopClick();
+    void RESETClick();
+    void LAPBUTTONClick();
+    void SYURUIEnter();
+    void Button1Click();
+    void Edit1Click();
+    void Edit2Click();
+    void Edit3Click();
+    void Edit1Exit();
+    void Edit2Exit();
+    void Edit3Exit();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+
+private:
+    void createControls();
+    void FormCreate();
+    void setTabAndArrowOrder();
+    bool moveFocusByArrow(QWidget *from, int key);
+
+    TimeField *Edit1 = nullptr;                 // hours field, display and entry
+    TimeField *Edit2 = nullptr;                 // minutes field, display and entry
+    TimeField *Edit3 = nullptr;                 // seconds field, display and entry
+    QPushButton *Start = nullptr;               // "スタート"
+    QTimer *Timer1 = nullptr;                   // the tick, every 1000 ms while enabled
+    QPushButton *Stop = nullptr;                // "ストップ"
+    QGroupBox *SYURUI = nullptr;                // "タイマー切り替え", countdown or count-up
+    QLabel *Label1 = nullptr;                   // "時" beside the hours field
+    QLabel *Label2 = nullptr;                   // "分" beside the minutes field
+    QLabel *Label3 = nullptr;                   // "秒" beside the seconds field
+    QGroupBox *GroupBox1 = nullptr;             // the memory row's frame
+    QLineEdit *Edit4 = nullptr;                 // memory of the hours field
+    QLineEdit *Edit5 = nullptr;                 // memory of the minutes field
+    QLineEdit *Edit6 = nullptr;                 // memory of the seconds field
+    QPushButton *LAPBUTTON = nullptr;           // "メモリー"
+    QLabel *Label4 = nullptr;                   // version text
+    QPushButton *RESET = nullptr;               // "リセット", caption in its own red bold font
+    QProgressBar *ProgressBar1 = nullptr;       // remaining or elapsed time, in seconds
+    TouchKeyboard *TouchKeyboard1 = nullptr;    // on-screen numeric keypad
+    QLabel *Label5 = nullptr;                   // note under the progress bar
+    std::unique_ptr<TimeUpSound> MediaPlayer1;  // plays "timeup.wav" at time-up
+    QCheckBox *CheckBox1 = nullptr;  // "タイムアウト音": play the sound at time-up
+    QFrame *Panel1 = nullptr;        // holds the four presets
+    QPushButton *Button2 = nullptr;  // "５分間" preset
+    QPushButton *Button3 = nullptr;  // "１０分間" preset
+    QPushButton *Button4 = nullptr;  // "１５分間" preset
+    QPushButton *Button5 = nullptr;  // "２０分間" preset
+    QFrame *Panel2 = nullptr;        // money-green frame of the mode indicator
+    QLabel *Label6 = nullptr;        // mode indicator, "減算" or "積算"
+    QLabel *Label7 = nullptr;        // count-up end value caption
+
+    QPushButton *m_closeButton = nullptr;  // "おわり"
+    QRadioButton *m_countdownItem = nullptr;
+    QRadioButton *m_countUpItem = nullptr;
+    FloatingBar *m_floatingBar = nullptr;
+    bool m_radioGroupHasFocus = false;  // one of the radio items has the focus
+    std::unique_ptr<FormControls> m_controls;
+    // Controls that arrow keys walk through, per parent, in tab order regardless of tab stops.
+    QList<QList<QWidget *>> m_arrowOrders;
+};
+
+}  // namespace ulmetra::ui

@@ -2,3 +2,80 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace ulmetra::ui {
+
+// One key of the on-screen keypad. It never takes the focus: a tap sends one key press and
+// release to whatever widget has the keyboard focus, as a real key would. Holding it repeats
+// the key press after RepeatDelayMs, then every RepeatIntervalMs, and the release ends with a
+// final press and release.
+class KeypadKey : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RepeatDelayMs = 300;
+    static constexpr int RepeatIntervalMs = 50;
+
+    KeypadKey(int key, const QString &keyText, const QString &caption, const QString &meaning,
+              QWidget *parent);
+    Q_DISABLE_COPY_MOVE(KeypadKey)
+
+    int key() const { return m_key; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void sendKey(QEvent::Type type, bool autoRepeat);
+    void repeat();
+    void setDown(bool down);
+
+    int m_key;
+    QString m_keyText;
+    QTimer m_repeatTimer;
+    bool m_down = false;
+    bool m_repeating = false;
+};
+
+// The numeric keypad: 17 keys in five rows, drawn with a gradient from gray to silver.
+//   BS   /   *   -
+//   7    8   9   +
+//   4    5   6   +
+//   1    2   3   Enter
+//   0    0   .   Enter
+class TouchKeyboard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TouchKeyboard(QWidget *parent);
+    Q_DISABLE_COPY_MOVE(TouchKeyboard)
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Placement
+    {
+        KeypadKey *key;
+        int column;
+        int row;
+        int columnSpan;
+        int rowSpan;
+    };
+
+    void placeKeys();
+
+    QList<Placement> m_placements;
+};
+
+}  // namespace ulmetra::ui

@@ -2,3 +2,95 @@
 // SPDX-License-Identifier: MIT
 
 #include "widgetcontrols.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace ulmetra::ui {
+
+std::string LineEditBox::text() const
+{
+    return m_edit->text().toStdString();
+}
+
+void LineEditBox::setText(const std::string &text)
+{
+    const QString newText = QString::fromStdString(text);
+    if (m_edit->text() != newText)
+        m_edit->setText(newText);
+}
+
+void LabelCaption::setCaption(const std::string &caption)
+{
+    const QString newCaption = QString::fromStdString(caption);
+    if (m_label->text() == newCaption)
+        return;
+    m_label->setText(newCaption);
+    if (m_sizesToText)
+        m_label->adjustSize();
+}
+
+BarPosition::BarPosition(QProgressBar *bar)
+    : m_bar(bar)
+{
+    m_maximum = bar->maximum();
+    m_position = bar->value();
+}
+
+void BarPosition::setMaximum(int maximum)
+{
+    m_maximum = std::max(maximum, 0);
+    m_position = std::clamp(m_position, 0, m_maximum);
+    show();
+}
+
+void BarPosition::setPosition(int position)
+{
+    m_position = std::clamp(position, 0, m_maximum);
+    show();
+}
+
+void BarPosition::show()
+{
+    // An empty range is shown as an empty bar of one step.
+    const int shownMaximum = std::max(m_maximum, 1);
+    if (m_bar->maximum() != shownMaximum)
+        m_bar->setRange(0, shownMaximum);
+    m_bar->setValue(m_position);
+}
+
+int RadioIndex::itemIndex() const
+{
+    if (m_first->isChecked())
+        return 0;
+    if (m_second->isChecked())
+        return 1;
+    return -1;
+}
+
+bool CheckState::isChecked() const
+{
+    return m_box->isChecked();
+}
+
+void TimerSwitch::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (!enabled) {
+        m_timer->stop();
+        return;
+    }
+    m_timer->start();
+    if (!m_timer->isActive())
+        throw core::Error("タイマーを取得できません");
+}
+
+}  // namespace ulmetra::ui

@@ -2,3 +2,108 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+
+#include "controls.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTimer;
+class QAbstractButton;
+class QCheckBox;
+
+namespace ulmetra::ui {
+
+// Adapters that let the timer core drive real widgets. Texts are converted between UTF-8 and
+// QString here and nowhere else. Writes of an unchanged text are skipped, as the controls'
+// own text property does, so an idle field keeps its caret and selection.
+
+class LineEditBox : public core::TextBox
+{
+public:
+    explicit LineEditBox(QLineEdit *edit)
+        : m_edit(edit)
+    { }
+    std::string text() const override;
+    void setText(const std::string &text) override;
+
+private:
+    QLineEdit *m_edit;
+};
+
+class LabelCaption : public core::Label
+{
+public:
+    // A self-sizing label grows or shrinks to its text, like the count-up end value caption.
+    LabelCaption(QLabel *label, bool sizesToText)
+        : m_label(label)
+        , m_sizesToText(sizesToText)
+    { }
+    void setCaption(const std::string &caption) override;
+
+private:
+    QLabel *m_label;
+    bool m_sizesToText;
+};
+
+// Keeps the bar's logical range: a maximum of 0 must show an empty bar, while QProgressBar
+// would turn a 0..0 range into an animated busy indicator.
+class BarPosition : public core::ProgressBar
+{
+public:
+    explicit BarPosition(QProgressBar *bar);
+    void setMaximum(int maximum) override;
+    int position() const override { return m_position; }
+    void setPosition(int position) override;
+
+private:
+    void show();
+
+    QProgressBar *m_bar;
+    int m_maximum = 100;
+    int m_position = 0;
+};
+
+class RadioIndex : public core::RadioGroup
+{
+public:
+    RadioIndex(QAbstractButton *first, QAbstractButton *second)
+        : m_first(first)
+        , m_second(second)
+    { }
+    int itemIndex() const override;
+
+private:
+    QAbstractButton *m_first;
+    QAbstractButton *m_second;
+};
+
+class CheckState : public core::CheckBox
+{
+public:
+    explicit CheckState(QCheckBox *box)
+        : m_box(box)
+    { }
+    bool isChecked() const override;
+
+private:
+    QCheckBox *m_box;
+};
+
+// The one-second timer. Enabling an enabled timer keeps its running period; a timer that could
+// not be started still counts as enabled until it is disabled again.
+class TimerSwitch : public core::Ticker
+{
+public:
+    explicit TimerSwitch(QTimer *timer)
+        : m_timer(timer)
+    { }
+    void setEnabled(bool enabled) override;
+
+private:
+    QTimer *m_timer;
+    bool m_enabled
+        = true;  // the timer counts as enabled when created, until the window disables it
+};
+
+}  // namespace ulmetra::ui
