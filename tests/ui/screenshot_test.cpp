@@ -1,0 +1,111 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "tform1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using ulmetra::ui::TForm1;
+
+// Runs under a real X server: the window as a person sees it, with every Japanese caption drawn.
+class ScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void captions_allCharactersHaveGlyphs();
+    void captions_drawInk_data();
+    void captions_drawInk();
+
+private:
+    std::unique_ptr<TForm1> m_form;
+    QImage m_shot;
+};
+
+namespace {
+
+QString captionOf(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *group = qobject_cast<const QGroupBox *>(widget))
+        return group->title();
+    return {};
+}
+
+}  // namespace
+
+void ScreenshotTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X server");
+    ulmetra::ui::prepareApplication();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    // Without a window manager nothing activates the window by itself.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTest::qWait(200);
+    m_shot = m_form->screen()->grabWindow(m_form->winId()).toImage();
+    QCOMPARE(m_shot.size(), QSize(872, 667) * m_form->devicePixelRatio());
+    const QString path = qEnvironmentVariable("ULMETRA_SCREENSHOT", QStringLiteral("window.png"));
+    QVERIFY(m_shot.save(path));
+}
+
+void ScreenshotTest::captions_allCharactersHaveGlyphs()
+{
+    for (const QWidget *widget : m_form->findChildren<QWidget *>()) {
+        const QString caption = captionOf(widget);
+        const QFontMetrics metrics(widget->font());
+        for (const uint character : caption.toUcs4()) {
+            QVERIFY2(metrics.inFontUcs4(character),
+                     qPrintable(widget->objectName() + ": no glyph for U+"
+                                + QString::number(character, 16)));
+        }
+    }
+}
+
+void ScreenshotTest::captions_drawInk_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+         {"Label1",        "Label2",      "Label3", "Label4",    "Label5",  "Label6",  "Start",
+          "Stop",          "LAPBUTTON",   "RESET",  "Button1",   "Button2", "Button5", "CheckBox1",
+          "countdownItem", "countUpItem", "SYURUI", "GroupBox1", "Edit1",   "Edit3"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void ScreenshotTest::captions_drawInk()
+{
+    QFETCH(QString, name);
+    auto *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    const QRect area(widget->mapTo(m_form.get(), QPoint(0, 0)), widget->size());
+    const QImage part = m_shot.copy(area);
+    // Text shows as pixels far from the control's background; count them.
+    const QColor background = part.pixelColor(2, part.height() - 3);
+    int inkPixels = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            const QColor pixel = part.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - background.lightness()) > 80
+                || std::abs(pixel.hue() - background.hue()) > 60)
+                ++inkPixels;
+        }
+    }
+    QVERIFY2(inkPixels > 20, qPrintable(name + ": " + QString::number(inkPixels)));
+}
+
+QTEST_MAIN(ScreenshotTest)
+#include "screenshot_test.moc"
