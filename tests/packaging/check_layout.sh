@@ -29,6 +29,10 @@ png_size() {
 }
 
 [ -x "$prefix/bin/ulmetra" ] || fail "bin/ulmetra is missing or not executable"
+# The program loads its sound module from the library folder (lib/ or lib/<multiarch>/); the
+# package must carry it, or time-up reports a missing module.
+[ -n "$(find "$prefix"/lib* -path '*/ulmetra/ulmetra-sound.so' -type f 2>/dev/null)" ] \
+  || fail "missing lib/.../ulmetra/ulmetra-sound.so"
 
 desktop=share/applications/$id.desktop
 expect_file "$desktop"
