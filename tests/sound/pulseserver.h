@@ -54,6 +54,7 @@ public:
             QStringLiteral("--system=false"),
             QStringLiteral("--exit-idle-time=-1"),
             QStringLiteral("-n"),
+            QStringLiteral("--log-level=error"),
             QStringLiteral("--load=module-null-sink sink_name=nullsink rate=44100 channels=2 "
                            "norewinds=1"),
             QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1")

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-// TimeUpSound without a sound server: what is loaded when, and every failure to start a sound.
-// The process points PULSE_SERVER at a socket that does not exist before anything could
-// connect, so no test here depends on the machine's own sound set-up.
+// TimeUpSound on its own: what is loaded when, and where the sound module may come from. The
+// failures to play a sound are tested through the window (tform1_sound_test). The process points
+// PULSE_SERVER at a socket that does not exist, so the machine's own sound set-up plays no part.
 
+#include "mappedlibraries.h"
 #include "timeupsound.h"
 #include "wavbytes.h"
 
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using ulmetra::core::Error;
+using ulmetra::test::mappedSoundLibraries;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
@@ -22,25 +24,8 @@ using ulmetra::ui::TimeUpSound;
 
 namespace {
 
-enum class Entry { File, Missing, Directory };
-
 constexpr char CannotPlay[] = "効果音ファイル timeup.wav を再生できません: ";
 constexpr char CannotLoad[] = "効果音を鳴らす部品を読み込めません: ";
-
-// The libraries of the sound stack that a program must not map before its first time-up.
-QStringList mappedSoundLibraries()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/maps");
-    const QByteArray text = maps.readAll();
-    QStringList found;
-    for (const char *name : {"ulmetra-sound", "libQt6Multimedia", "libsndfile", "libpulse"}) {
-        if (text.contains(name))
-            found << QLatin1String(name);
-    }
-    return found;
-}
 
 QString playError(TimeUpSound &sound)
 {
@@ -91,51 +76,6 @@ private slots:
         QVERIFY(playError(sound).startsWith(QString::fromUtf8(CannotPlay)));
         QCOMPARE(mappedSoundLibraries(),
                  QStringList({"ulmetra-sound", "libQt6Multimedia", "libsndfile", "libpulse"}));
-    }
-
-    void play_unplayableFile_throwsDescription_data()
-    {
-        QTest::addColumn<Entry>("entry");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("expected");
-
-        const QByteArray tone = wavBytes(WavEncoding::Pcm, 1, 8000, 16, pcm16Samples(1000, 800));
-        QTest::newRow("missing") << Entry::Missing << QByteArray() << "No such file or directory";
-        QTest::newRow("a folder named timeup.wav")
-            << Entry::Directory << QByteArray() << "フォルダー";
-        QTest::newRow("garbage bytes") << Entry::File
-                                       << QByteArray("\x7f"
-                                                     "ELF garbage ")
-                                              .repeated(50)
-                                       << "Format not recognised";
-        QTest::newRow("empty") << Entry::File << QByteArray() << "ファイルが空です";
-        QTest::newRow("header cut after 30 bytes")
-            << Entry::File << tone.left(30) << "No 'data' chunk";
-        QTest::newRow("zero channels")
-            << Entry::File << wavBytes(WavEncoding::Pcm, 0, 8000, 16, QByteArray(400, 0))
-            << "Channel count is zero";
-        // With a sound that decodes, the next thing that fails here is the missing server.
-        QTest::newRow("no sound server") << Entry::File << tone << "音声の出力装置が見つかりません";
-    }
-
-    void play_unplayableFile_throwsDescription()
-    {
-        QFETCH(Entry, entry);
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, expected);
-
-        if (entry == Entry::File)
-            QVERIFY(writeFile(QStringLiteral("timeup.wav"), bytes));
-        else if (entry == Entry::Directory)
-            QVERIFY(QDir().mkdir(QStringLiteral("timeup.wav")));
-
-        TimeUpSound sound;
-        const QString error = playError(sound);
-        QVERIFY2(error.startsWith(QString::fromUtf8(CannotPlay)), qPrintable(error));
-        QVERIFY2(error.contains(expected), qPrintable(error));
-
-        // Nothing is left half open: the same failure again gives the same text.
-        QCOMPARE(playError(sound), error);
     }
 
     void play_moduleUnavailable_throwsLoadError_data()

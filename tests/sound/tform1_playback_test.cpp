@@ -1,0 +1,205 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+// The real window reaching a countdown's time-up against a real sound server: a private
+// PulseAudio with a null sink whose monitor is recorded, and "timeup.wav" in the current
+// directory, as a user would have it.
+
+#include "boxcloser.h"
+#include "pulseserver.h"
+#include "soundanalysis.h"
+#include "soundfile.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using ulmetra::test::BoxCloser;
+using ulmetra::test::heard;
+using ulmetra::test::PulseServer;
+using ulmetra::ui::TForm1;
+
+namespace {
+
+// A sine tone at half scale: its RMS is 0.5 / sqrt(2).
+constexpr double ToneRms = 0.3536;
+
+bool makeTone(const QString &path, double seconds, int sampleRateHz = 44100, int channels = 2)
+{
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(sampleRateHz),
+               QStringLiteral("-c"), QString::number(channels), QStringLiteral("-b"),
+               QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
+               QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
+               QStringLiteral("0.5")});
+    return sox.waitForFinished(30'000) && sox.exitStatus() == QProcess::NormalExit
+        && sox.exitCode() == 0;
+}
+
+}  // namespace
+
+class TForm1PlaybackTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QStringList missing = PulseServer::missingTools();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + " not installed"));
+        QVERIFY(m_workDir.isValid());
+        m_originalDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_workDir.path()));
+        QVERIFY(m_server.start());
+        // Before anything in this process has talked to a sound server.
+        qputenv("PULSE_SERVER", m_server.serverAddress());
+        ulmetra::ui::prepareApplication();
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.stop();
+        QDir::setCurrent(m_originalDir);
+    }
+
+    void init()
+    {
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void cleanup() { m_form.reset(); }
+
+    void timeUp_countdown_playsWholeSound_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("sampleRateHz");
+        QTest::addColumn<int>("channels");
+
+        QTest::newRow("1 s, 44.1 kHz stereo") << 1.0 << 44100 << 2;
+        // Played at the wrong rate it would last half or twice as long.
+        QTest::newRow("1 s, 22.05 kHz mono") << 1.0 << 22050 << 1;
+        // The server starts a stream only once its buffer is full; a sound shorter than that
+        // buffer must still be heard.
+        QTest::newRow("50 ms") << 0.05 << 44100 << 2;
+    }
+
+    void timeUp_countdown_playsWholeSound()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, sampleRateHz);
+        QFETCH(int, channels);
+
+        QVERIFY(makeTone(QStringLiteral("timeup.wav"), seconds, sampleRateHz, channels));
+        QProcess recorder;
+        QVERIFY(m_server.startRecording(recorder, m_workDir.filePath(QStringLiteral("heard.wav"))));
+
+        countDownOneSecond();
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), 5000);
+        // The output closes by itself after the last frame.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 10'000);
+        QTest::qWait(200);
+        QVERIFY(PulseServer::stopRecording(recorder));
+
+        const auto recording = ulmetra::ui::decodeSoundFile("heard.wav");
+        QVERIFY2(recording.ok(), recording.error.c_str());
+        const auto tone = heard(recording.sound);
+        // Nothing cut off the end and nothing stretched it.
+        QVERIFY2(tone.seconds > seconds * 0.97 && tone.seconds < seconds + 0.1,
+                 qPrintable(QString::number(tone.seconds)));
+        QVERIFY2(std::abs(tone.rms - ToneRms) < 0.02, qPrintable(QString::number(tone.rms)));
+    }
+
+    void timeUp_twiceWhileSoundPlays_closesFirstAndPlaysAgain()
+    {
+        QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
+        countDownOneSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
+        const QStringList first = m_server.sinkInputs();
+
+        countDownOneSecond();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.sinkInputs() != first, 5000);
+        QCOMPARE(m_server.sinkInputs().size(), 1);
+    }
+
+    void untick_whileSoundPlays_doesNotStopIt()
+    {
+        QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
+        countDownOneSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
+        const QStringList playing = m_server.sinkInputs();
+
+        QTest::mouseClick(child("CheckBox1"), Qt::LeftButton);
+        QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
+        QTest::qWait(300);
+        QCOMPARE(m_server.sinkInputs(), playing);
+
+        // Closing the window ends the sound.
+        m_form.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 1000);
+    }
+
+    // Runs last: it takes the server away.
+    void serverExit_whileSoundPlays_endsSilentlyAndNextTimeUpReportsDevice()
+    {
+        QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
+        countDownOneSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
+
+        BoxCloser boxes;
+        m_server.stop();
+        QVERIFY(!m_server.isRunning());
+        // The failure reaches the playing sound while the program goes on: no box.
+        QTest::qWait(500);
+        QCOMPARE(boxes.texts, QStringList());
+
+        // The next time-up fails to open the device and says so, once.
+        countDownOneSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("音声の出力装置")),
+                 qPrintable(boxes.texts.first()));
+        QTest::qWait(100);
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+
+private:
+    template<typename T = QWidget> T *child(const char *name) const
+    {
+        auto *found = m_form->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+
+    // Types a one-second countdown and starts it; the real one-second tick brings the time-up.
+    void countDownOneSecond()
+    {
+        // An error box closed just before leaves no window active on the offscreen platform.
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::mouseClick(child("Edit3"), Qt::LeftButton);
+        QTest::keyClicks(child("Edit3"), "1");
+        QTest::mouseClick(child("Start"), Qt::LeftButton);
+        QVERIFY(child<QTimer>("Timer1")->isActive());
+    }
+
+    QTemporaryDir m_workDir;
+    QString m_originalDir;
+    PulseServer m_server;
+    std::unique_ptr<TForm1> m_form;
+};
+
+QTEST_MAIN(TForm1PlaybackTest)
+#include "tform1_playback_test.moc"

@@ -1,0 +1,172 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+// The time-up sound through the real window, without a sound server: what start-up loads, the
+// unticked box, and the error box for every sound that cannot be played. PULSE_SERVER points at
+// a socket that does not exist, so the machine's own sound set-up plays no part.
+
+#include "boxcloser.h"
+#include "mappedlibraries.h"
+#include "tform1.h"
+#include "wavbytes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using ulmetra::test::BoxCloser;
+using ulmetra::test::mappedSoundLibraries;
+using ulmetra::test::pcm16Samples;
+using ulmetra::test::wavBytes;
+using ulmetra::test::WavEncoding;
+using ulmetra::ui::TForm1;
+
+namespace {
+
+enum class Entry { File, Missing, Directory };
+
+}  // namespace
+
+class TForm1SoundTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_home.filePath("no-server.sock")));
+        ulmetra::ui::prepareApplication();
+    }
+
+    void init()
+    {
+        m_workDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_workDir->isValid());
+        QVERIFY(QDir::setCurrent(m_workDir->path()));
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        QDir::setCurrent(m_home.path());
+    }
+
+    // Runs first: once a time-up has played, the libraries stay mapped.
+    void timeUp_boxUnticked_isSilentAndLoadsNothing()
+    {
+        // A window that is up and running has not touched the sound stack.
+        QCOMPARE(mappedSoundLibraries(), QStringList());
+
+        QTest::mouseClick(child("CheckBox1"), Qt::LeftButton);
+        QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
+        BoxCloser boxes;
+        countDownToTimeUp();
+        QTest::qWait(100);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(mappedSoundLibraries(), QStringList());
+    }
+
+    void timeUp_unplayableSound_showsOneErrorBoxAndKeepsTimeUpValues_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray tone = wavBytes(WavEncoding::Pcm, 1, 8000, 16, pcm16Samples(1000, 800));
+        QTest::newRow("missing") << Entry::Missing << QByteArray() << "No such file or directory";
+        QTest::newRow("a folder named timeup.wav")
+            << Entry::Directory << QByteArray() << "フォルダー";
+        QTest::newRow("garbage bytes")
+            << Entry::File << QByteArray("garbage ").repeated(64) << "Format not recognised";
+        QTest::newRow("empty") << Entry::File << QByteArray() << "ファイルが空です";
+        QTest::newRow("header cut after 30 bytes")
+            << Entry::File << tone.left(30) << "No 'data' chunk";
+        QTest::newRow("zero channels")
+            << Entry::File << wavBytes(WavEncoding::Pcm, 0, 8000, 16, QByteArray(400, 0))
+            << "Channel count is zero";
+        QTest::newRow("no sound server") << Entry::File << tone << "音声の出力装置が見つかりません";
+    }
+
+    void timeUp_unplayableSound_showsOneErrorBoxAndKeepsTimeUpValues()
+    {
+        QFETCH(Entry, entry);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+
+        if (entry == Entry::File) {
+            QFile file(QStringLiteral("timeup.wav"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        } else if (entry == Entry::Directory) {
+            QVERIFY(QDir().mkdir(QStringLiteral("timeup.wav")));
+        }
+
+        BoxCloser boxes;
+        countDownToTimeUp();
+        QTest::qWait(100);
+
+        QCOMPARE(boxes.texts.size(), 1);
+        const QString text = boxes.texts.first();
+        QVERIFY2(text.startsWith(QStringLiteral("効果音ファイル timeup.wav を再生できません: ")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QCOMPARE(fields(), (QStringList {" 0", " 0", " 0"}));
+        QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), 0);
+        QVERIFY(!child<QTimer>("Timer1")->isActive());
+
+        // The program goes on: the next time-up tries again and says the same, once.
+        countDownToTimeUp();
+        QTest::qWait(100);
+        QCOMPARE(boxes.texts, QStringList({text, text}));
+    }
+
+private:
+    template<typename T = QWidget> T *child(const char *name) const
+    {
+        auto *found = m_form->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+
+    QStringList fields() const
+    {
+        return {child<QLineEdit>("Edit1")->text(), child<QLineEdit>("Edit2")->text(),
+                child<QLineEdit>("Edit3")->text()};
+    }
+
+    // A one-second countdown, typed and started as a user would; the tick is run at once rather
+    // than waited for.
+    void countDownToTimeUp()
+    {
+        // An error box closed just before leaves no window active on the offscreen platform.
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::mouseClick(child("Edit3"), Qt::LeftButton);
+        QTest::keyClicks(child("Edit3"), "1");
+        QTest::mouseClick(child("Start"), Qt::LeftButton);
+        QVERIFY(child<QTimer>("Timer1")->isActive());
+        QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_workDir;  // the current directory, fresh for every test
+    std::unique_ptr<TForm1> m_form;
+};
+
+QTEST_MAIN(TForm1SoundTest)
+#include "tform1_sound_test.moc"
