@@ -89,7 +89,8 @@ void TimerSwitch::setEnabled(bool enabled)
         return;
     }
     m_timer->start();
-    if (!m_timer->isActive())
+    // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
+    if (m_timer->timerId() <= 0)
         throw core::Error("タイマーを取得できません");
 }
 

@@ -446,6 +446,7 @@ void TForm1Test::progressBar_click_liftsIntoFloatingWindow()
     child<QPushButton>("Button2")->click();
     QTest::mouseClick(child("Start"), Qt::LeftButton);
     auto *bar = child<QProgressBar>("ProgressBar1");
+    const QPoint barTopLeft = bar->mapToGlobal(QPoint(0, 0));
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(30, 40));
     QWidget *floating = m_form->floatingBarWindow();
@@ -453,11 +454,20 @@ void TForm1Test::progressBar_click_liftsIntoFloatingWindow()
     QVERIFY(floating->isVisible());
     QCOMPARE(bar->parentWidget(), floating);
     QCOMPARE(floating->size(), QSize(361, 229));
+    // Released where it was pressed: the bar has not moved on the screen.
+    QCOMPARE(floating->geometry().topLeft(), barTopLeft);
     QVERIFY(floating->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(floating->windowTitle().trimmed().isEmpty());
 
     floating->resize(500, 100);
     QCOMPARE(bar->size(), QSize(500, 100));
+
+    // Dragging the bar now moves its window.
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(bar, QPoint(40, 20));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 30));
+    QCOMPARE(floating->geometry().topLeft(), barTopLeft + QPoint(50, 20));
+    QCOMPARE(bar->parentWidget(), floating);
 
     invokeTick();
     QCOMPARE(bar->value(), 299);

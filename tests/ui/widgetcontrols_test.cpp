@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "widgetcontrols.h"
+
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <thread>
+
+using ulmetra::core::Error;
+using ulmetra::ui::BarPosition;
+using ulmetra::ui::TimerSwitch;
+
+class WidgetControlsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void barPosition_clampsAndNeverShowsBusyIndicator_data();
+    void barPosition_clampsAndNeverShowsBusyIndicator();
+    void timerSwitch_enableWhileRunning_keepsPeriod();
+    void timerSwitch_noTimerAvailable_raisesAndCountsAsEnabled();
+};
+
+void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("expectedPosition");
+    QTest::addColumn<int>("shownMaximum");
+
+    QTest::newRow("inside the range") << 300 << 120 << 120 << 300;
+    QTest::newRow("above the maximum") << 300 << 302 << 300 << 300;
+    QTest::newRow("below zero") << 300 << -1 << 0 << 300;
+    QTest::newRow("no end value: empty, not busy") << 0 << 2 << 0 << 1;
+}
+
+void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, position);
+    QFETCH(int, expectedPosition);
+    QFETCH(int, shownMaximum);
+
+    QProgressBar bar;
+    BarPosition adapter(&bar);
+    adapter.setMaximum(maximum);
+    adapter.setPosition(position);
+
+    QCOMPARE(adapter.position(), expectedPosition);
+    QCOMPARE(bar.value(), expectedPosition);
+    QCOMPARE(bar.minimum(), 0);
+    QCOMPARE(bar.maximum(), shownMaximum);
+}
+
+void WidgetControlsTest::timerSwitch_enableWhileRunning_keepsPeriod()
+{
+    QTimer timer;
+    timer.setInterval(1000);
+    TimerSwitch ticker(&timer);
+    ticker.setEnabled(false);
+    ticker.setEnabled(true);
+    QTest::qWait(300);
+    ticker.setEnabled(true);
+    // Restarting would have put the next tick a whole period away again.
+    QVERIFY(timer.isActive());
+    QVERIFY2(timer.remainingTime() <= 800, qPrintable(QString::number(timer.remainingTime())));
+}
+
+void WidgetControlsTest::timerSwitch_noTimerAvailable_raisesAndCountsAsEnabled()
+{
+    // A thread without an event loop cannot have timers, as when the system runs out of them.
+    std::optional<QString> firstError;
+    bool secondStartRaised = true;
+    std::optional<QString> retryError;
+    std::thread([&] {
+        QTimer timer;
+        TimerSwitch ticker(&timer);
+        ticker.setEnabled(false);
+        try {
+            ticker.setEnabled(true);
+        } catch (const Error &error) {
+            firstError = QString::fromUtf8(error.what());
+        }
+        try {
+            ticker.setEnabled(true);
+            secondStartRaised = false;
+        } catch (const Error &) { }
+        ticker.setEnabled(false);
+        try {
+            ticker.setEnabled(true);
+        } catch (const Error &error) {
+            retryError = QString::fromUtf8(error.what());
+        }
+    }).join();
+
+    QCOMPARE(firstError, QString("タイマーを取得できません"));
+    QVERIFY(!secondStartRaised);
+    QCOMPARE(retryError, QString("タイマーを取得できません"));
+}
+
+QTEST_MAIN(WidgetControlsTest)
+#include "widgetcontrols_test.moc"
