@@ -1,0 +1,173 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+// tick_bench [--floor] [--ticks N] [--verbose]
+//
+// Builds ulmetra's window (or, with --floor, the bare floor window), shows it, starts a count-up
+// with real mouse clicks on "積算タイマー" and "スタート", and timestamps every delivery of the
+// timer event to the QTimer named "Timer1" with std::chrono::steady_clock. After N ticks (120 by
+// default) it prints the mean period, the 50th and 99th percentile and the largest absolute
+// deviation of a period from 1000 ms, and the cumulative drift of tick N from its due time. With
+// --verbose it also writes each period to standard error.
+
+#include "floorwindow.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace ulmetra::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double TickIntervalMs = 1000.0;
+
+double toMs(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Records when each timer event reaches the timer, before the timer's own slots run, so the
+// figures measure the event loop's timing and not the cost of the window's tick handler.
+class TickRecorder : public QObject
+{
+public:
+    TickRecorder(QTimer *timer, int tickCount)
+        : m_timer(timer)
+        , m_tickCount(tickCount)
+    {
+        m_ticks.reserve(static_cast<std::size_t>(tickCount));
+        timer->installEventFilter(this);
+    }
+
+    void start() { m_started = Clock::now(); }
+    Clock::time_point started() const { return m_started; }
+    const std::vector<Clock::time_point> &ticks() const { return m_ticks; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_timer && event->type() == QEvent::Timer
+            && static_cast<QTimerEvent *>(event)->timerId() == m_timer->timerId()) {
+            m_ticks.push_back(Clock::now());
+            if (static_cast<int>(m_ticks.size()) == m_tickCount) {
+                // Leave once this tick has been handled, so the window ends in a settled state.
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            }
+        }
+        return false;
+    }
+
+private:
+    QTimer *m_timer;
+    int m_tickCount;
+    Clock::time_point m_started;
+    std::vector<Clock::time_point> m_ticks;
+};
+
+// The value below which the given share of the sorted values lies (nearest rank).
+double percentile(const std::vector<double> &sorted, double share)
+{
+    const auto rank
+        = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+std::unique_ptr<QWidget> makeWindow(bool floor)
+{
+    if (floor) {
+        return std::make_unique<FloorWindow>();
+    }
+    // As app/main.cpp does, so that the window gets its fonts.
+    ui::prepareApplication();
+    return std::make_unique<ui::TForm1>();
+}
+
+template<typename T> T *child(QWidget *window, const char *name)
+{
+    auto *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        std::fprintf(stderr, "tick_bench: the window has no %s\n", name);
+        std::exit(2);
+    }
+    return found;
+}
+
+}  // namespace
+
+}  // namespace ulmetra::bench
+
+int main(int argc, char *argv[])
+{
+    using namespace ulmetra::bench;
+    QApplication app(argc, argv);
+
+    bool floor = false;
+    bool verbose = false;
+    int tickCount = 120;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--floor")) {
+            floor = true;
+        } else if (arguments[i] == QLatin1String("--verbose")) {
+            verbose = true;
+        } else if (arguments[i] == QLatin1String("--ticks") && i + 1 < arguments.size()) {
+            tickCount = arguments[++i].toInt();
+        } else {
+            std::fprintf(stderr, "usage: tick_bench [--floor] [--ticks N] [--verbose]\n");
+            return 2;
+        }
+    }
+    if (tickCount < 2) {
+        std::fprintf(stderr, "tick_bench: --ticks needs at least 2\n");
+        return 2;
+    }
+
+    const std::unique_ptr<QWidget> window = makeWindow(floor);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        std::fprintf(stderr, "tick_bench: the window was never shown\n");
+        return 2;
+    }
+
+    TickRecorder recorder(child<QTimer>(window.get(), "Timer1"), tickCount);
+    QTest::mouseClick(child<QRadioButton>(window.get(), "countUpItem"), Qt::LeftButton);
+    // The timer starts inside the click on Start; its due times count from just before it.
+    recorder.start();
+    QTest::mouseClick(child<QPushButton>(window.get(), "Start"), Qt::LeftButton);
+    app.exec();
+
+    const auto &ticks = recorder.ticks();
+    std::vector<double> deviations;
+    Clock::time_point previous = recorder.started();
+    for (const Clock::time_point tick : ticks) {
+        const double periodMs = toMs(tick - previous);
+        if (verbose) {
+            std::fprintf(stderr, "period %zu: %.3f ms\n", deviations.size() + 1, periodMs);
+        }
+        deviations.push_back(std::abs(periodMs - TickIntervalMs));
+        previous = tick;
+    }
+    std::sort(deviations.begin(), deviations.end());
+    const double elapsedMs = toMs(ticks.back() - recorder.started());
+    std::printf("window=%s ticks=%zu mean_period_ms=%.3f p50_dev_ms=%.3f p99_dev_ms=%.3f "
+                "max_dev_ms=%.3f drift_ms=%.3f\n",
+                floor ? "floor" : "ulmetra", ticks.size(),
+                elapsedMs / static_cast<double>(ticks.size()), percentile(deviations, 0.50),
+                percentile(deviations, 0.99), deviations.back(),
+                elapsedMs - TickIntervalMs * static_cast<double>(ticks.size()));
+    return 0;
+}
