@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -659,6 +660,13 @@ std::optional<QString> Monkey::brokenInvariant()
         return QStringLiteral("Label6 reads \"%1\" in mode %2")
             .arg(modeCaption)
             .arg(timerState.timermode);
+
+    // The end value caption is empty or names a whole time in display texts.
+    static const QRegularExpression EndValueCaption(
+        QStringLiteral("^積算終値( \\d|\\d{2,})時間( \\d|[1-5]\\d)分( \\d|[1-5]\\d)秒$"));
+    const QString endValue = qobject_cast<QLabel *>(widget(QStringLiteral("Label7")))->text();
+    if (!endValue.isEmpty() && !EndValueCaption.match(endValue).hasMatch())
+        return QStringLiteral("Label7 reads \"%1\"").arg(endValue);
 
     // A field is being edited while it is its window's focus, even when that window is not
     // active; every other field shows its counter.
