@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
-# Runs a command under a private Xvfb display, started here and stopped afterwards.
+# Runs a command under a private Xvfb display, started here and stopped afterwards. Xvfb picks a
+# free display number itself (-displayfd), so parallel runs never share or steal a server.
 set -euo pipefail
-display=
-for number in $(seq 90 140); do
-  if [ ! -e "/tmp/.X${number}-lock" ] && [ ! -e "/tmp/.X11-unix/X${number}" ]; then
-    display=":$number"
-    break
-  fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+display_file=$(mktemp)
+trap 'rm -f "$display_file"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 200); do
+  [ -s "$display_file" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
   sleep 0.05
 done
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$@"
+[ -s "$display_file" ] || { echo "Xvfb did not report a display" >&2; exit 1; }
+DISPLAY=":$(head -n 1 "$display_file")" QT_QPA_PLATFORM=xcb "$@"
