@@ -538,6 +538,14 @@ void TForm1Test::accessibleNames_nameEveryControl()
         QCOMPARE(accessible->text(QAccessible::Name), control.accessibleName);
         QCOMPARE(accessible->role(), control.role);
     }
+
+    // The bar tells its value, in seconds.
+    child<QPushButton>("Button2")->click();
+    QTest::mouseClick(child("Start"), Qt::LeftButton);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(child("ProgressBar1"));
+    QVERIFY(bar->valueInterface());
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 300);
+    QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 300);
 }
 
 QTEST_MAIN(TForm1Test)
