@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace ulmetra::ui {
@@ -109,8 +110,9 @@ sf_count_t readerSeek(sf_count_t offset, int whence, void *userData)
         base = memory.size();
     else if (whence != SEEK_SET)
         return -1;
-    // Offsets come from file headers, so the sum is checked before it is formed.
-    if ((offset > 0 && base > memory.size() - offset) || (offset < 0 && base + offset < 0))
+    // Offsets come from file headers, so the sum is checked before it is formed. As with a real
+    // file, a position past the end is allowed and reads nothing there.
+    if ((offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) || base + offset < 0)
         return -1;
     memory.position = base + offset;
     return memory.position;

@@ -22,11 +22,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How much sound the output device holds ahead of the speaker. The server starts playing once
-// that much has been written, so shorter sounds are padded with silence up to it.
-constexpr qint64 DeviceBufferUs = 250'000;
-// How often the sound is topped up; well inside DeviceBufferUs so the device never runs dry.
+// How much sound the output device holds ahead of the speaker. PulseAudio starts a stream, and
+// restarts one that ran dry, only once this much is queued; so every sound is followed by one
+// buffer of silence, and whatever is left of the sound itself never waits below that threshold
+// (it would wait forever: nothing more is coming).
+constexpr qint64 DeviceBufferUs = 500'000;
+// How often the sound is topped up; well inside DeviceBufferUs so the device rarely runs dry.
 constexpr auto FeedInterval = 20ms;
+// Once everything is queued, the device reports idle within about one buffer. Should that report
+// be overtaken by a write, the stream waits inside the trailing silence; the sound has been
+// heard, and the sink is stopped after this long.
+constexpr auto FinishTimeout = 3s;
 
 // Plays one decoded sound on a QAudioSink in push mode. Data is written as the device frees
 // space, and the sink is stopped only once it reports idle after the last frame, so the tail of
@@ -43,6 +49,7 @@ public:
         // The sink's destructor may process events, so nothing of this half-destroyed object may
         // still be reachable from a signal or a queued call by then.
         m_feedTimer.stop();
+        m_finishTimer.stop();
         if (m_sink) {
             m_sink->disconnect(this);
             m_sink->stop();
@@ -81,14 +88,19 @@ public:
                 .arg(device.description())
                 .toStdString();
 
-        const auto bufferBytes
-            = static_cast<std::size_t>(std::max<qsizetype>(m_sink->bufferSize(), 0));
-        const std::size_t minimumSamples = bufferBytes / sizeof(float);
-        if (m_sound.samples.size() < minimumSamples)
-            m_sound.samples.resize(minimumSamples - minimumSamples % m_sound.channelCount, 0.0f);
+        const auto channels = static_cast<std::size_t>(m_sound.channelCount);
+        const auto bufferFrames
+            = static_cast<std::size_t>(std::max<qsizetype>(m_sink->bufferSize(),
+                                                           format.bytesForDuration(DeviceBufferUs)))
+            / (channels * sizeof(float));
+        m_soundBytes = totalBytes();
+        m_sound.samples.resize(m_sound.samples.size() + bufferFrames * channels, 0.0f);
 
         connect(m_sink.get(), &QAudioSink::stateChanged, this, &SinkPlayback::sinkStateChanged);
         connect(&m_feedTimer, &QTimer::timeout, this, &SinkPlayback::feed);
+        m_finishTimer.setSingleShot(true);
+        m_finishTimer.setInterval(FinishTimeout);
+        connect(&m_finishTimer, &QTimer::timeout, this, &SinkPlayback::finish);
         m_feedTimer.start(FeedInterval);
         feed();
         return {};
@@ -115,24 +127,40 @@ private:
                 break;
             m_writtenBytes += written;
         }
-        if (m_writtenBytes >= totalBytes())
+        if (m_writtenBytes >= totalBytes() && m_feedTimer.isActive()) {
             m_feedTimer.stop();
+            m_finishTimer.start();
+        }
     }
 
-    void sinkStateChanged(QAudio::State state)
+    // Idle means the device ran dry: everything queued has been played. Once the queue went past
+    // the sound's last frame, that is the end. The sink reports running dry from the sound
+    // server's thread, so the signal may arrive after a later write has made it active again:
+    // only its state now counts.
+    void sinkStateChanged()
     {
-        if (state == QAudio::IdleState && m_writtenBytes >= totalBytes()) {
-            m_sink->stop();
+        const QAudio::State state = m_sink->state();
+        if (state == QAudio::IdleState && m_writtenBytes >= m_soundBytes) {
+            finish();
         } else if (state == QAudio::StoppedState) {
             // The server went away or the device failed after opening: the sound just ends.
             m_feedTimer.stop();
+            m_finishTimer.stop();
         }
+    }
+
+    void finish()
+    {
+        m_finishTimer.stop();
+        m_sink->stop();
     }
 
     DecodedSound m_sound;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_output = nullptr;  // owned by m_sink
     QTimer m_feedTimer;
+    QTimer m_finishTimer;
+    qint64 m_soundBytes = 0;  // the sound itself, without the trailing silence
     qint64 m_writtenBytes = 0;
 };
 
