@@ -83,14 +83,14 @@ QPushButton *addButton(QWidget *parent, const QString &text, const char *objectN
 
 }  // namespace
 
-FloorWindow::FloorWindow()
+FloorWindow::FloorWindow(TickRepaint repaint)
 {
     setWindowTitle(QStringLiteral("ウルメトラ (floor)"));
     resize(872, 667);
 
     addField(this, {24, 16, 105, 105});
     addField(this, {180, 16, 102, 105});
-    addField(this, {328, 16, 105, 105});
+    QLineEdit *secondsField = addField(this, {328, 16, 105, 105});
     addLabel(this, QStringLiteral("時"), {136, 96, 38, 37});
     addLabel(this, QStringLiteral("分"), {288, 96, 38, 37});
     addLabel(this, QStringLiteral("秒"), {440, 96, 38, 37});
@@ -103,6 +103,7 @@ FloorWindow::FloorWindow()
     auto *bar = new QProgressBar(this);
     bar->setGeometry(496, 32, 361, 229);
     bar->setValue(0);
+    bar->setTextVisible(false);
 
     auto *mode = new QGroupBox(QStringLiteral("タイマー切り替え"), this);
     mode->setGeometry(17, 267, 144, 87);
@@ -135,14 +136,23 @@ FloorWindow::FloorWindow()
     m_ticker->setObjectName(QStringLiteral("Timer1"));
     m_ticker->setTimerType(Qt::PreciseTimer);
     m_ticker->setInterval(TickIntervalMs);
-    // Each tick rewrites the one label and nothing else: the floor's whole cost per second.
-    connect(m_ticker, &QTimer::timeout, this, [this] {
+    // By default each tick rewrites the one label and nothing else: the floor's whole cost per
+    // second.
+    connect(m_ticker, &QTimer::timeout, this, [this, repaint, secondsField, bar] {
         m_remainingSeconds = m_remainingSeconds > 0 ? m_remainingSeconds - 1 : 0;
         showCount();
+        if (repaint == TickRepaint::LabelFieldAndBar) {
+            secondsField->setText(QString::number(m_remainingSeconds % 60).rightJustified(2));
+            bar->setValue(m_remainingSeconds);
+        }
     });
-    connect(preset, &QPushButton::clicked, this, [this] {
+    connect(preset, &QPushButton::clicked, this, [this, repaint, bar] {
         m_remainingSeconds = PresetSeconds;
         showCount();
+        if (repaint == TickRepaint::LabelFieldAndBar) {
+            bar->setRange(0, PresetSeconds);
+            bar->setValue(PresetSeconds);
+        }
     });
     connect(start, &QPushButton::clicked, m_ticker, qOverload<>(&QTimer::start));
     start->setFocus();

@@ -21,7 +21,12 @@ class FloorWindow : public QWidget
     Q_DISABLE_COPY_MOVE(FloorWindow)
 
 public:
-    FloorWindow();
+    // What each tick repaints. The label alone is the floor; with the seconds field and the
+    // progress bar the floor repaints what ulmetra's countdown repaints, which tells the cost of
+    // that visible work apart from the cost of ulmetra's own code.
+    enum class TickRepaint { Label, LabelFieldAndBar };
+
+    explicit FloorWindow(TickRepaint repaint = TickRepaint::Label);
 
 private:
     void showCount();
