@@ -1,0 +1,164 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+// Any sequence of what a user can do to the timer core: ticks while the timer runs, Start, Stop,
+// Reset, Memory, mode switches, entries of any text into any field, the presets and the sound
+// box. Each byte picks one action; entries take a length byte and that many bytes of text.
+//
+// After every action the time is in range and shown, and each tick moves the time by exactly
+// one second in the mode's direction, or ends the run at its end: a countdown at 0:00:00, a
+// count-up at its end value or at the largest total.
+
+#include "fakeform.h"
+#include "fuzzcheck.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+using namespace ulmetra::core;
+using ulmetra::core::testing::FakeForm;
+using ulmetra::fuzz::check;
+
+namespace {
+
+std::string padded(std::int32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", int(value));
+    return text;
+}
+
+bool isDisplayText(const std::string &text, std::int32_t low, std::int32_t high)
+{
+    int value = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c", &value, &rest) != 1)
+        return false;
+    return value >= low && value <= high && padded(value) == text;
+}
+
+void checkTick(const FakeForm &form, std::int64_t before, bool countUp, std::int64_t after)
+{
+    if (!countUp) {
+        if (before > 0)
+            check(after == before - 1, "a countdown tick takes off one second");
+        else
+            check(after == 0, "a countdown at zero stays at zero");
+        if (after == 0)
+            check(!form.ticker.enabled, "a countdown stops at zero");
+        return;
+    }
+    if (before < MaximumTotalSeconds)
+        check(after == before + 1, "a count-up tick adds one second");
+    else
+        check(after == before && !form.ticker.enabled, "a count-up stops at the largest total");
+    if (form.sekisanmax > 0 && after == form.sekisanmax)
+        check(!form.ticker.enabled, "a count-up stops at its end value");
+}
+
+void checkState(const FakeForm &form)
+{
+    check(timerState.minute >= 0 && timerState.minute <= 59, "minutes within 0..59");
+    check(timerState.second >= 0 && timerState.second <= 59, "seconds within 0..59");
+    check(timerState.hour >= 0, "hours not negative");
+    check(totalSeconds() <= MaximumTotalSeconds, "total within 2^31 - 1");
+    check(timerState.timermode == 1 || timerState.timermode == 2, "mode is 1 or 2");
+    check(form.edit1.text() == padded(timerState.hour)
+              && form.edit2.text() == padded(timerState.minute)
+              && form.edit3.text() == padded(timerState.second),
+          "the fields show the counters");
+    check(form.bar.position() >= 0 && form.bar.position() <= std::max(form.bar.maximum(), 0),
+          "the bar within its range");
+    const std::string memory[] = {form.edit4.text(), form.edit5.text(), form.edit6.text()};
+    const bool empty = memory[0].empty() && memory[1].empty() && memory[2].empty();
+    check(empty
+              || (isDisplayText(memory[0], 0, 2147483647) && isDisplayText(memory[1], 0, 59)
+                  && isDisplayText(memory[2], 0, 59)),
+          "the memory row is empty or holds a shown time");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FakeForm form;
+    form.FormCreate();
+    form.log.reserve(64);
+
+    std::size_t at = 0;
+    auto next = [&]() -> std::uint8_t {
+        return at < size ? data[at++] : 0;
+    };
+    while (at < size) {
+        const std::uint8_t action = next();
+        switch (action % 16) {
+        case 0:
+        case 1:
+        case 2: {
+            // One to 256 seconds pass; the timer ticks only while it runs.
+            const int seconds = action % 16 == 0 ? 1 : next() + 1;
+            for (int i = 0; i < seconds && form.ticker.enabled; ++i) {
+                const std::int64_t before = totalSeconds();
+                const bool countUp = timerState.timermode == 2;
+                form.Timer1Timer();
+                checkTick(form, before, countUp, totalSeconds());
+            }
+            break;
+        }
+        case 3:
+            form.StartClick();
+            break;
+        case 4:
+            form.StopClick();
+            break;
+        case 5:
+            form.RESETClick();
+            break;
+        case 6:
+            form.LAPBUTTONClick();
+            break;
+        case 7:
+            form.radio.index = next() % 2;
+            form.SYURUIEnter();
+            break;
+        case 8:
+        case 9:
+        case 10: {
+            const std::size_t length = next() % 24;
+            std::string text;
+            while (text.size() < length && at < size)
+                text += char(next());
+            testing::FakeTextBox &field = action % 16 == 8 ? form.edit1
+                : action % 16 == 9                         ? form.edit2
+                                                           : form.edit3;
+            field.type(text);
+            if (action % 16 == 8)
+                form.Edit1Exit();
+            else if (action % 16 == 9)
+                form.Edit2Exit();
+            else
+                form.Edit3Exit();
+            break;
+        }
+        case 11:
+            form.Button2Click();
+            break;
+        case 12:
+            form.Button3Click();
+            break;
+        case 13:
+            form.Button4Click();
+            break;
+        case 14:
+            form.Button5Click();
+            break;
+        default:
+            form.checkBox.checked = !form.checkBox.checked;
+            break;
+        }
+        form.log.clear();
+        checkState(form);
+    }
+    return 0;
+}
