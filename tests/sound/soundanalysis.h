@@ -5,38 +5,47 @@
 
 #include "soundfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 namespace ulmetra::test {
 
-// What arrived in a recording: the stretch from the first to the last sample above the noise
-// floor, and its level.
+// What arrived in a recording, measured in 10 ms windows: how long it was loud in all, over what
+// stretch from the first to the last loud window, and how loud.
 struct Heard
 {
-    double seconds = 0.0;
-    double rms = 0.0;
+    double audibleSeconds = 0.0;
+    double spanSeconds = 0.0;
+    double rms = 0.0;  // over the loud windows only
 };
 
-inline Heard heard(const ui::DecodedSound &recording, float threshold = 0.01f)
+inline Heard heard(const ui::DecodedSound &recording, double loudRms = 0.05)
 {
-    const auto &samples = recording.samples;
-    std::size_t first = samples.size();
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) > threshold) {
-            first = std::min(first, i);
-            last = i;
-        }
-    }
-    if (first >= samples.size() || recording.channelCount < 1 || recording.sampleRateHz < 1)
+    if (recording.channelCount < 1 || recording.sampleRateHz < 100)
         return {};
-    double sumOfSquares = 0.0;
-    for (std::size_t i = first; i <= last; ++i)
-        sumOfSquares += double(samples[i]) * samples[i];
-    const std::size_t count = last - first + 1;
-    return {double(count) / recording.channelCount / recording.sampleRateHz,
-            std::sqrt(sumOfSquares / double(count))};
+    const std::size_t window = std::size_t(recording.sampleRateHz / 100) * recording.channelCount;
+    const auto &samples = recording.samples;
+    std::size_t loudWindows = 0;
+    std::size_t firstLoud = samples.size();
+    std::size_t lastLoud = 0;
+    double loudSquares = 0.0;
+    for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+        double squares = 0.0;
+        for (std::size_t i = start; i < start + window; ++i)
+            squares += double(samples[i]) * samples[i];
+        if (std::sqrt(squares / double(window)) <= loudRms)
+            continue;
+        ++loudWindows;
+        loudSquares += squares;
+        firstLoud = std::min(firstLoud, start);
+        lastLoud = start;
+    }
+    if (loudWindows == 0)
+        return {};
+    return {double(loudWindows) / 100.0,
+            double(lastLoud - firstLoud + window) / double(window) / 100.0,
+            std::sqrt(loudSquares / double(loudWindows * window))};
 }
 
 }  // namespace ulmetra::test

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -87,12 +88,16 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<int>("sampleRateHz");
         QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("stallMs");
 
-        QTest::newRow("1 s, 44.1 kHz stereo") << 1.0 << 44100 << 2;
-        QTest::newRow("1 s, 22.05 kHz mono") << 1.0 << 22050 << 1;
+        QTest::newRow("1 s, 44.1 kHz stereo") << 1.0 << 44100 << 2 << 0;
+        QTest::newRow("1 s, 22.05 kHz mono") << 1.0 << 22050 << 1 << 0;
         // The server starts a stream only once its buffer is full; a sound shorter than that
         // buffer must still be heard.
-        QTest::newRow("50 ms") << 0.05 << 44100 << 2;
+        QTest::newRow("50 ms") << 0.05 << 44100 << 2 << 0;
+        // A busy machine: the program stalls 0.3 s into the sound, the device runs dry, and what
+        // is left of the sound is less than the server waits for before it plays again.
+        QTest::newRow("1 s, program stalls mid-sound") << 1.0 << 44100 << 2 << 800;
     }
 
     void timeUp_countdown_playsWholeSound()
@@ -100,16 +105,21 @@ private slots:
         QFETCH(double, seconds);
         QFETCH(int, sampleRateHz);
         QFETCH(int, channels);
+        QFETCH(int, stallMs);
 
         QVERIFY(makeTone(QStringLiteral("timeup.wav"), seconds, sampleRateHz, channels));
         QProcess recorder;
         QVERIFY(m_server.startRecording(recorder, m_workDir.filePath(QStringLiteral("heard.wav"))));
 
         countDownOneSecond();
+        if (stallMs > 0) {
+            QTimer::singleShot(1300, m_form.get(),
+                               [stallMs] { QThread::msleep(static_cast<unsigned long>(stallMs)); });
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), 5000);
         // Only events run while the sound plays: a blocking query of the server here could
         // starve the feed and put gaps into what is measured.
-        QTest::qWait(int(seconds * 1000) + 1000);
+        QTest::qWait(int(seconds * 1000) + stallMs + 1000);
         // The output closes by itself after the last frame.
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 10'000);
         QVERIFY(PulseServer::stopRecording(recorder));
@@ -117,12 +127,16 @@ private slots:
         const auto recording = ulmetra::ui::decodeSoundFile("heard.wav");
         QVERIFY2(recording.ok(), recording.error.c_str());
         const auto tone = heard(recording.sound);
-        // Nothing cut off the end, and the rate is the file's: played at twice or half its rate
-        // it would last half or twice as long. The upper bound leaves room for a gap should the
-        // machine be too busy to keep the device fed.
-        QVERIFY2(tone.seconds > seconds * 0.97 && tone.seconds < seconds * 1.4 + 0.05,
-                 qPrintable(QString::number(tone.seconds)));
-        QVERIFY2(std::abs(tone.rms - ToneRms) < 0.05, qPrintable(QString::number(tone.rms)));
+        const QString measured = QStringLiteral("audible %1 s over %2 s, RMS %3")
+                                     .arg(tone.audibleSeconds)
+                                     .arg(tone.spanSeconds)
+                                     .arg(tone.rms);
+        // All of it, at the file's rate (at twice or half the rate it would last half or twice
+        // as long) and at its level. A stall or a busy machine may put a gap into it.
+        QVERIFY2(std::abs(tone.audibleSeconds - seconds) < 0.03 + seconds * 0.03,
+                 qPrintable(measured));
+        QVERIFY2(tone.spanSeconds < seconds * 1.4 + 0.05 + stallMs / 1000.0, qPrintable(measured));
+        QVERIFY2(std::abs(tone.rms - ToneRms) < 0.02, qPrintable(measured));
     }
 
     void timeUp_twiceWhileSoundPlays_closesFirstAndPlaysAgain()
