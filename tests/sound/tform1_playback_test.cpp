@@ -10,10 +10,12 @@
 #include "soundanalysis.h"
 #include "soundfile.h"
 #include "tform1.h"
+#include "wavbytes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -26,7 +28,10 @@
 
 using ulmetra::test::BoxCloser;
 using ulmetra::test::heard;
+using ulmetra::test::pcm16Samples;
 using ulmetra::test::PulseServer;
+using ulmetra::test::wavBytes;
+using ulmetra::test::WavEncoding;
 using ulmetra::ui::TForm1;
 
 namespace {
@@ -166,6 +171,40 @@ private slots:
         // Closing the window ends the sound.
         m_form.reset();
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 1000);
+    }
+
+    void timeUp_formatDeviceCannotPlay_showsOneErrorBox_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("sampleRateHz");
+        QTest::addColumn<QString>("expected");
+
+        // Both decode; PulseAudio plays at most 32 channels and 768 kHz.
+        QTest::newRow("64 channels") << 64 << 8000 << "（8000 Hz、64 チャンネル）を再生できません";
+        QTest::newRow("1 MHz") << 1 << 1'000'000 << "（1000000 Hz、1 チャンネル）を再生できません";
+    }
+
+    void timeUp_formatDeviceCannotPlay_showsOneErrorBox()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, sampleRateHz);
+        QFETCH(QString, expected);
+
+        QFile file(QStringLiteral("timeup.wav"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = wavBytes(WavEncoding::Pcm, channels, sampleRateHz, 16,
+                                          pcm16Samples(1000, channels * 800));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        BoxCloser boxes;
+        countDownOneSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral(
+                     "効果音ファイル timeup.wav を再生できません: 音声の出力装置「")),
+                 qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().contains(expected), qPrintable(boxes.texts.first()));
+        QCOMPARE(m_server.sinkInputs(), QStringList());
     }
 
     // Runs last: it takes the server away.
