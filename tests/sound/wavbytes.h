@@ -46,7 +46,7 @@ inline QByteArray wavBytes(WavEncoding encoding, int channels, int sampleRateHz,
     return out;
 }
 
-// count mono 16-bit PCM samples of one value.
+// Mono 16-bit PCM data: count samples, all of one value.
 inline QByteArray pcm16Samples(qint16 value, int count)
 {
     QByteArray data;

@@ -45,9 +45,7 @@ bool isInside(const QString &path, const QString &dir)
 
 }  // namespace
 
-TimeUpSound::TimeUpSound()
-    : TimeUpSound(defaultModulePaths())
-{ }
+TimeUpSound::TimeUpSound() = default;
 
 TimeUpSound::TimeUpSound(QStringList modulePaths)
     : m_modulePaths(std::move(modulePaths))
@@ -78,17 +76,18 @@ SoundModule &TimeUpSound::module()
     if (m_module)
         return *m_module;
 
+    // Worked out only now, so that creating the window does not even look for the module.
+    const QStringList candidates = m_modulePaths.isEmpty() ? defaultModulePaths() : m_modulePaths;
     QString path;
-    for (const QString &candidate : m_modulePaths) {
+    for (const QString &candidate : candidates) {
         if (QDir::isAbsolutePath(candidate) && QFileInfo(candidate).isFile()) {
             path = candidate;
             break;
         }
     }
     if (path.isEmpty()) {
-        failToLoad(
-            QStringLiteral("%1 が見つかりません（探した場所: %2）")
-                .arg(QLatin1String(ModuleFileName), m_modulePaths.join(QStringLiteral("、"))));
+        failToLoad(QStringLiteral("%1 が見つかりません（探した場所: %2）")
+                       .arg(QLatin1String(ModuleFileName), candidates.join(QStringLiteral("、"))));
     }
 
     auto library = std::make_unique<QLibrary>(path);

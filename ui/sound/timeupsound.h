@@ -27,7 +27,8 @@ class TimeUpSound : public core::SoundPlayer
 {
 public:
     TimeUpSound();
-    // Looks for the module at these absolute file paths instead, in order.
+    // Looks for the module at these absolute file paths instead, in order (none: the default
+    // places).
     explicit TimeUpSound(QStringList modulePaths);
     ~TimeUpSound() override;
     TimeUpSound(const TimeUpSound &) = delete;
@@ -43,7 +44,7 @@ public:
 private:
     SoundModule &module();
 
-    QStringList m_modulePaths;
+    QStringList m_modulePaths;  // empty: defaultModulePaths()
     std::unique_ptr<QLibrary> m_library;
     SoundModule *m_module = nullptr;
     std::unique_ptr<Playback> m_playback;
