@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -153,6 +154,41 @@ private slots:
 
         countDownOneSecond();
         QTRY_VERIFY_WITH_TIMEOUT(m_server.sinkInputs() != first, 5000);
+        QCOMPARE(m_server.sinkInputs().size(), 1);
+    }
+
+    // Closing the playing sound must not run other handlers inside the time-up's own: Qt's sink
+    // processes events while it is destroyed.
+    void timeUp_whileSoundPlays_runsNoOtherHandlerInsideTick()
+    {
+        QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
+        countDownOneSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
+        countDownOneSecond();
+
+        // The tick writes the fields first and plays last; a call posted from the first write
+        // must wait until the tick has returned.
+        bool inTick = false;
+        bool posted = false;
+        bool ranInsideTick = false;
+        QEventLoop loop;
+        connect(child<QLineEdit>("Edit3"), &QLineEdit::textChanged, &loop, [&] {
+            if (posted)
+                return;
+            posted = true;
+            inTick = true;
+            QTimer::singleShot(0, &loop, [&] {
+                ranInsideTick = inTick;
+                loop.quit();
+            });
+        });
+        connect(child<QTimer>("Timer1"), &QTimer::timeout, &loop, [&] { inTick = false; });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        // A real event loop, as the program runs its handlers in.
+        loop.exec();
+
+        QVERIFY(posted);
+        QVERIFY(!ranInsideTick);
         QCOMPARE(m_server.sinkInputs().size(), 1);
     }
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,18 +45,23 @@ public:
         : m_sound(std::move(sound))
     { }
 
+    // Stopping the sink closes the stream at once. Deleting it is another matter: Qt's PulseAudio
+    // sink processes events in its destructor, which inside a handler (the next time-up) would
+    // run other handlers half-way through this one. So while an event loop runs, the stopped
+    // sink is deleted from it instead; at the end of the program it is deleted here.
     ~SinkPlayback() override
     {
-        // The sink's destructor may process events, so nothing of this half-destroyed object may
-        // still be reachable from a signal or a queued call by then.
         m_feedTimer.stop();
         m_finishTimer.stop();
-        if (m_sink) {
-            m_sink->disconnect(this);
-            m_sink->stop();
-        }
+        if (!m_sink)
+            return;
+        m_sink->disconnect(this);
+        m_sink->stop();
         QCoreApplication::removePostedEvents(this);
-        m_sink.reset();
+        if (QThread::currentThread()->loopLevel() > 0)
+            m_sink.release()->deleteLater();
+        else
+            m_sink.reset();
     }
 
     Q_DISABLE_COPY_MOVE(SinkPlayback)
