@@ -17,7 +17,6 @@
 // failing prefix, then a shorter sequence of events that still fails. On a crash it prints the
 // seed and the number and description of the event being run.
 
-#include "errorguard.h"
 #include "tform1.h"
 #include "timetext.h"
 #include "touchkeyboard.h"
@@ -27,6 +26,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -102,21 +102,23 @@ QString Event::describe() const
     const auto point = [](QPoint p) {
         return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
     };
-    const QString mods
-        = modifiers ? QStringLiteral(" mods=0x%1").arg(int(modifiers), 0, 16) : QString();
+    const QString buttonName = button == Qt::LeftButton ? QString()
+        : button == Qt::RightButton                     ? QStringLiteral(" with the right button")
+                                                        : QStringLiteral(" with the middle button");
+    const QString withKeys = modifiers
+        ? QStringLiteral(" holding %1").arg(QKeySequence(int(modifiers)).toString())
+        : QString();
     switch (kind) {
     case Kind::Click:
-        return QStringLiteral("click %1 at %2 button %3%4")
-            .arg(target, point(press))
-            .arg(int(button))
-            .arg(mods);
     case Kind::Drag:
-        return QStringLiteral("press %1 at %2, release at %3 button %4%5")
-            .arg(target, point(press), point(release))
-            .arg(int(button))
-            .arg(mods);
+        if (release == press)
+            return QStringLiteral("click %1 at %2%3%4")
+                .arg(target, point(press), buttonName, withKeys);
+        return QStringLiteral("press %1 at %2, release at %3%4%5")
+            .arg(target, point(press), point(release), buttonName, withKeys);
     case Kind::DoubleClick:
-        return QStringLiteral("double-click %1 at %2").arg(target, point(press));
+        return QStringLiteral("double-click %1 at %2%3%4")
+            .arg(target, point(press), buttonName, withKeys);
     case Kind::KeypadHold:
         return QStringLiteral("hold %1 for %2 repeats, release at %3")
             .arg(target)
@@ -125,7 +127,7 @@ QString Event::describe() const
     case Kind::Type:
         return QStringLiteral("type \"%1\"").arg(printable(text));
     case Kind::Key:
-        return QStringLiteral("key 0x%1%2").arg(key, 0, 16).arg(mods);
+        return QStringLiteral("key %1").arg(QKeySequence(key | int(modifiers)).toString());
     case Kind::Tick:
         return QStringLiteral("%1 s pass").arg(count);
     case Kind::CloseFloating:
@@ -344,7 +346,7 @@ public:
 private:
     void buildWindow();
     Event generate();
-    void perform(const Event &event);
+    std::optional<QString> perform(const Event &event);
     void mouseGesture(const Event &event);
     void sendKeys(const Event &event);
     QWidget *widget(const QString &name) const;
@@ -581,7 +583,7 @@ void Monkey::sendKeys(const Event &event)
     }
 }
 
-void Monkey::perform(const Event &event)
+std::optional<QString> Monkey::perform(const Event &event)
 {
     std::snprintf(crashNote, sizeof crashNote, "monkey: crashed in event %d of seed %llu: %s\n",
                   m_eventNumber, static_cast<unsigned long long>(m_seed),
@@ -599,9 +601,15 @@ void Monkey::perform(const Event &event)
         break;
     case Kind::Tick: {
         auto *timer = m_form->findChild<QTimer *>(QStringLiteral("Timer1"));
+        // Every tick is checked, not only the time at the end of the burst.
         for (int second = 0; second < event.count && timer->isActive(); ++second) {
             QMetaObject::invokeMethod(m_form.get(), "Timer1Timer");
             ++m_figures.ticks;
+            if (const auto broken = brokenInvariant())
+                return QStringLiteral("%1 (at tick %2 of %3)")
+                    .arg(*broken)
+                    .arg(second + 1)
+                    .arg(event.count);
         }
         break;
     }
@@ -619,6 +627,7 @@ void Monkey::perform(const Event &event)
         break;
     }
     QCoreApplication::processEvents();
+    return std::nullopt;
 }
 
 std::optional<QString> Monkey::brokenInvariant()
@@ -734,8 +743,10 @@ std::optional<std::pair<int, QString>> Monkey::run(QList<Event> &events, int cou
     for (m_eventNumber = 0; m_eventNumber < count; ++m_eventNumber) {
         if (generate)
             events.append(this->generate());
-        perform(events.at(m_eventNumber));
-        if (const auto broken = brokenInvariant()) {
+        std::optional<QString> broken = perform(events.at(m_eventNumber));
+        if (!broken)
+            broken = brokenInvariant();
+        if (broken) {
             failure = std::make_pair(m_eventNumber, *broken);
             break;
         }
