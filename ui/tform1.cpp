@@ -163,7 +163,13 @@ TForm1::TForm1()
     Start->setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Closing a sound that still plays may process events; no tick may reach a half-destroyed
+    // window then.
+    Timer1->stop();
+    MediaPlayer1.reset();
+}
 
 core::Controls &TForm1::controls()
 {
