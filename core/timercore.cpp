@@ -5,6 +5,7 @@
 
 #include "timetext.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace ulmetra::core {
@@ -197,8 +198,11 @@ void TimerCore::countUp()
 
     // The bar moves one step as two writes, +2 then -1; at the top of the range the clamp makes
     // the net step zero until the end value fills it.
+    // The position can be near the 32-bit limit (a countdown of that length switched to
+    // count-up), so the +2 saturates there; the bar clamps it to its maximum anyway.
     ProgressBar &bar = controls().ProgressBar1();
-    bar.setPosition(bar.position() + 2);
+    bar.setPosition(std::int32_t(
+        std::min<std::int64_t>(std::int64_t(bar.position()) + 2, MaximumTotalSeconds)));
     bar.setPosition(bar.position() - 1);
 
     // Reaching or passing the end value ends the count-up; passing happens only when the time

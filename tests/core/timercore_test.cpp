@@ -52,6 +52,7 @@ private slots:
     void countdownTick_startingAtZero_timesUpAtZero();
     void countUpTick_enteredPastEndValue_timesUpAtTotalReached();
     void countUpTick_atLargestTotal_timesUpWithoutOverflow();
+    void countUpTick_afterLongestCountdown_stepsBarWithoutOverflow();
 
     void start_countdownAtZero_changesNothing();
     void start_countdown_fillsBarAndRuns();
@@ -332,6 +333,19 @@ void TimerCoreTest::countUpTick_atLargestTotal_timesUpWithoutOverflow()
 
     QCOMPARE(fieldsOf(*m_form), (QStringList {"596523", "14", " 7"}));
     QVERIFY(!m_form->ticker.enabled);
+}
+
+void TimerCoreTest::countUpTick_afterLongestCountdown_stepsBarWithoutOverflow()
+{
+    startCountdown("596523", "14", "7");  // bar full at 2^31 - 1
+    m_form->Timer1Timer();
+    QCOMPARE(m_form->bar.position(), 2147483646);
+
+    selectMode(1);
+    m_form->Timer1Timer();
+    QCOMPARE(fieldsOf(*m_form), (QStringList {"596523", "14", " 7"}));
+    QCOMPARE(m_form->bar.position(), 2147483646);
+    QVERIFY(m_form->ticker.enabled);
 }
 
 void TimerCoreTest::start_countdownAtZero_changesNothing()
