@@ -11,6 +11,7 @@
 #include "soundfile.h"
 #include "tform1.h"
 #include "wavbytes.h"
+#include "windowtesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -269,23 +270,11 @@ private slots:
 private:
     template<typename T = QWidget> T *child(const char *name) const
     {
-        auto *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
+        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
     }
 
     // Types a one-second countdown and starts it; the real one-second tick brings the time-up.
-    void countDownOneSecond()
-    {
-        // An error box closed just before leaves no window active on the offscreen platform.
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        QTest::mouseClick(child("Edit3"), Qt::LeftButton);
-        QTest::keyClicks(child("Edit3"), "1");
-        QTest::mouseClick(child("Start"), Qt::LeftButton);
-        QVERIFY(child<QTimer>("Timer1")->isActive());
-    }
+    void countDownOneSecond() { ulmetra::ui::testing::startOneSecondCountdown(m_form.get()); }
 
     QTemporaryDir m_workDir;
     QString m_originalDir;

@@ -9,6 +9,7 @@
 #include "mappedlibraries.h"
 #include "tform1.h"
 #include "wavbytes.h"
+#include "windowtesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,29 +138,16 @@ private slots:
 private:
     template<typename T = QWidget> T *child(const char *name) const
     {
-        auto *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
+        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
     }
 
-    QStringList fields() const
-    {
-        return {child<QLineEdit>("Edit1")->text(), child<QLineEdit>("Edit2")->text(),
-                child<QLineEdit>("Edit3")->text()};
-    }
+    QStringList fields() const { return ulmetra::ui::testing::fieldTexts(m_form.get()); }
 
     // A one-second countdown, typed and started as a user would; the tick is run at once rather
     // than waited for.
     void countDownToTimeUp()
     {
-        // An error box closed just before leaves no window active on the offscreen platform.
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        QTest::mouseClick(child("Edit3"), Qt::LeftButton);
-        QTest::keyClicks(child("Edit3"), "1");
-        QTest::mouseClick(child("Start"), Qt::LeftButton);
-        QVERIFY(child<QTimer>("Timer1")->isActive());
+        ulmetra::ui::testing::startOneSecondCountdown(m_form.get());
         QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
     }
 

@@ -4,6 +4,7 @@
 #include "errorguard.h"
 #include "tform1.h"
 #include "timefield.h"
+#include "windowtesting.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,10 +77,7 @@ private slots:
 private:
     template<typename T = QWidget> T *child(const char *name) const
     {
-        auto *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
+        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
     }
     QStringList fields() const;
     QString focusName() const;
@@ -114,8 +112,7 @@ void TForm1Test::cleanup()
 
 QStringList TForm1Test::fields() const
 {
-    return {child<QLineEdit>("Edit1")->text(), child<QLineEdit>("Edit2")->text(),
-            child<QLineEdit>("Edit3")->text()};
+    return ulmetra::ui::testing::fieldTexts(m_form.get());
 }
 
 QString TForm1Test::focusName() const
