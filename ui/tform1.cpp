@@ -5,6 +5,7 @@
 
 #include "errorguard.h"
 #include "floatingbar.h"
+#include "screenfit.h"
 #include "timefield.h"
 #include "touchkeyboard.h"
 #include "widgetcontrols.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace ulmetra::ui {
@@ -31,6 +33,9 @@ namespace {
 
 constexpr int TickIntervalMs = 1000;
 constexpr QSize ClientSize(872, 667);
+constexpr int WindowFontPx = 13;
+constexpr int NoteFontPx = 21;
+constexpr QMargins ModeItemsMargins(8, 2, 8, 2);
 
 const QString GothicFamily = QStringLiteral("ＭＳ ゴシック");
 const QString SystemFamily = QStringLiteral("System");
@@ -53,14 +58,6 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
     QPalette palette = widget->palette();
     palette.setColor(role, color);
     widget->setPalette(palette);
-}
-
-template<typename Widget>
-Widget *place(Widget *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
 }
 
 // The reset button draws its caption itself, in its own red bold font, whatever the style's
@@ -152,13 +149,15 @@ TForm1::TForm1()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ウルメトラ"));
-    resize(ClientSize);
-    setFont(fontOf(SystemFamily, 13));
+    m_layout.setFont(this, fontOf(SystemFamily, WindowFontPx));
     setAutoFillBackground(true);
     setTextColor(this, QPalette::Window, palette().color(QPalette::Button));
 
     createControls();
     setTabAndArrowOrder();
+    auto *screenFit = new ScreenFit(this, ClientSize);
+    applyLayoutScale(screenFit->factor());
+    connect(screenFit, &ScreenFit::factorChanged, this, &TForm1::applyLayoutScale);
     FormCreate();
     Start->setFocus();
 }
@@ -181,12 +180,36 @@ QWidget *TForm1::floatingBarWindow() const
     return m_floatingBar->window();
 }
 
+void TForm1::applyLayoutScale(double factor)
+{
+    m_layout.setFactor(factor);
+    resize(m_layout.size(ClientSize));
+    SYURUI->layout()->setContentsMargins(
+        m_layout.length(ModeItemsMargins.left()), m_layout.length(ModeItemsMargins.top()),
+        m_layout.length(ModeItemsMargins.right()), m_layout.length(ModeItemsMargins.bottom()));
+    TouchKeyboard1->setGapPx(m_layout.length(TouchKeyboard::LayoutGapPx));
+    // The note keeps to its place under the bar: the font shrinks until the text fits its width.
+    QFont noteFont = fontOf(SystemFamily, m_layout.fontPixels(NoteFontPx), true);
+    const int noteWidth = QFontMetrics(noteFont).horizontalAdvance(Label5->text());
+    if (noteWidth > Label5->width())
+        noteFont.setPixelSize(std::max(1, noteFont.pixelSize() * Label5->width() / noteWidth));
+    Label5->setFont(noteFont);
+}
+
 void TForm1::createControls()
 {
     const QFont gothic21Bold = fontOf(GothicFamily, 21, true);
     const QFont gothic19Bold = fontOf(GothicFamily, 19, true);
 
-    auto label = [this](const char *name, const QString &text, int x, int y, int w, int h) {
+    // Every place and font size below is in layout pixels; m_layout draws them at the window's
+    // factor.
+    auto place = [this](auto *widget, const char *name, int left, int top, int width, int height) {
+        widget->setObjectName(QLatin1String(name));
+        m_layout.place(widget, QRect(left, top, width, height));
+        return widget;
+    };
+
+    auto label = [this, place](const char *name, const QString &text, int x, int y, int w, int h) {
         return place(new QLabel(text, this), name, x, y, w, h);
     };
 
@@ -194,25 +217,19 @@ void TForm1::createControls()
     Label2 = label("Label2", QStringLiteral("分"), 288, 96, 38, 37);
     Label3 = label("Label3", QStringLiteral("秒"), 440, 96, 38, 37);
     for (QLabel *unit : {Label1, Label2, Label3}) {
-        unit->setFont(fontOf(GothicFamily, 37));
+        m_layout.setFont(unit, fontOf(GothicFamily, 37));
         setTextColor(unit, QPalette::WindowText, Navy);
     }
     Label4 = label("Label4", QStringLiteral("var4.01"), 788, 8, 50, 18);
     Label5 = label("Label5", QStringLiteral("↑減算タイマー・積算終値設定時のみの表示です"), 489,
                    272, 375, 18);
-    // The note keeps to its place under the bar: the font shrinks until the text fits its width.
-    QFont noteFont = fontOf(SystemFamily, 21, true);
-    const int noteWidth = QFontMetrics(noteFont).horizontalAdvance(Label5->text());
-    if (noteWidth > Label5->width())
-        noteFont.setPixelSize(noteFont.pixelSize() * Label5->width() / noteWidth);
-    Label5->setFont(noteFont);
     Label7 = label("Label7", QString(), 496, 299, 12, 36);
-    Label7->setFont(fontOf(SystemFamily, 40));
+    m_layout.setFont(Label7, fontOf(SystemFamily, 40));
     setTextColor(Label7, QPalette::WindowText, palette().color(QPalette::Highlight));
 
-    auto timeField = [this](const char *name, bool selectsAll, int x, int w) {
+    auto timeField = [this, place](const char *name, bool selectsAll, int x, int w) {
         auto *field = place(new TimeField(selectsAll, this), name, x, 16, w, 105);
-        field->setFont(fontOf(GothicFamily, 96));
+        m_layout.setFont(field, fontOf(GothicFamily, 96));
         field->setTextMargins(0, 0, 0, 0);
         setTextColor(field, QPalette::Text, Qt::black);
         return field;
@@ -224,10 +241,10 @@ void TForm1::createControls()
     Edit2->setAccessibleName(QStringLiteral("分"));
     Edit3->setAccessibleName(QStringLiteral("秒"));
 
-    auto button = [this](QPushButton *created, const char *name, int x, int y, int w, int h,
-                         const QFont &font) {
+    auto button = [this, place](QPushButton *created, const char *name, int x, int y, int w, int h,
+                                const QFont &font) {
         place(created, name, x, y, w, h);
-        created->setFont(font);
+        m_layout.setFont(created, font);
         created->installEventFilter(this);
         return created;
     };
@@ -250,7 +267,7 @@ void TForm1::createControls()
     m_countdownItem->setChecked(true);
     m_countUpItem->setFocusPolicy(Qt::ClickFocus);
     auto *itemsLayout = new QVBoxLayout(SYURUI);
-    itemsLayout->setContentsMargins(8, 2, 8, 2);
+    itemsLayout->setContentsMargins(ModeItemsMargins);
     itemsLayout->addWidget(m_countdownItem);
     itemsLayout->addWidget(m_countUpItem);
     for (QRadioButton *item : {m_countdownItem, m_countUpItem})
@@ -258,11 +275,11 @@ void TForm1::createControls()
 
     GroupBox1 = place(new QGroupBox(QStringLiteral("Ｍｅｍｏｒｙ　Ｔｉｍｅ"), this), "GroupBox1",
                       24, 139, 417, 129);
-    GroupBox1->setFont(gothic21Bold);
+    m_layout.setFont(GroupBox1, gothic21Bold);
     setTextColor(GroupBox1, QPalette::WindowText, Blue);
-    auto memoryField = [this](const char *name, int x, const QString &meaning) {
+    auto memoryField = [this, place](const char *name, int x, const QString &meaning) {
         auto *field = place(new QLineEdit(GroupBox1), name, x, 24, 97, 93);
-        field->setFont(fontOf(GothicFamily, 85));
+        m_layout.setFont(field, fontOf(GothicFamily, 85));
         field->setReadOnly(true);
         // Not reached by Tab, but a click still takes the focus and so commits the field being
         // edited.
@@ -289,10 +306,10 @@ void TForm1::createControls()
     m_floatingBar = new FloatingBar(ProgressBar1, this);
 
     TouchKeyboard1 = place(new TouchKeyboard(this), "TouchKeyboard1", 265, 448, 550, 211);
-    TouchKeyboard1->setFont(fontOf(SystemFamily, 24, true));
+    m_layout.setFont(TouchKeyboard1, fontOf(SystemFamily, 24, true));
 
     m_closeButton = button(new QPushButton(QStringLiteral("おわり"), this), "Button1", 702, 361,
-                           113, 69, fontOf(SystemFamily, 13, true));
+                           113, 69, fontOf(SystemFamily, WindowFontPx, true));
 
     MediaPlayer1 = std::make_unique<TimeUpSound>();
 
@@ -303,7 +320,7 @@ void TForm1::createControls()
 
     Panel1 = place(new QFrame(this), "Panel1", 32, 472, 209, 161);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    const QFont windowFont = font();
+    const QFont windowFont = fontOf(SystemFamily, WindowFontPx);
     Button2 = button(new QPushButton(QStringLiteral("５分間"), Panel1), "Button2", 8, 8, 75, 57,
                      windowFont);
     Button3 = button(new QPushButton(QStringLiteral("１０分間"), Panel1), "Button3", 120, 8, 75, 57,
@@ -315,11 +332,11 @@ void TForm1::createControls()
 
     Panel2 = place(new QFrame(this), "Panel2", 208, 283, 113, 56);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setFont(fontOf(SystemFamily, 13));
+    m_layout.setFont(Panel2, fontOf(SystemFamily, WindowFontPx));
     Panel2->setAutoFillBackground(true);
     setTextColor(Panel2, QPalette::Window, MoneyGreen);
     Label6 = place(new QLabel(QStringLiteral("減算"), Panel2), "Label6", 8, 0, 96, 54);
-    Label6->setFont(fontOf(SystemFamily, 53));
+    m_layout.setFont(Label6, fontOf(SystemFamily, 53));
 
     m_controls = std::make_unique<FormControls>(
         *this, std::array<QLineEdit *, 6> {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}, ProgressBar1,

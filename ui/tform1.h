@@ -20,6 +20,7 @@
 // the core, which reads the counters and sets the progress bar, Label7 and Timer1 through the
 // adapters. Every handler runs inside runGuarded, which shows an error box for any exception.
 
+#include "layoutscale.h"
 #include "timercore.h"
 #include "timeupsound.h"
 
@@ -91,6 +92,8 @@ private slots:
 
 private:
     void createControls();
+    // Draws the layout at the factor: places, sizes, fonts, margins and the keypad's gaps.
+    void applyLayoutScale(double factor);
     void FormCreate();
     void setTabAndArrowOrder();
     bool moveFocusByArrow(QWidget *from, int key);
@@ -132,6 +135,7 @@ private:
     FloatingBar *m_floatingBar = nullptr;
     bool m_radioGroupHasFocus = false;  // one of the radio items has the focus
     std::unique_ptr<FormControls> m_controls;
+    LayoutScale m_layout;
     // Controls that arrow keys walk through, per parent, in tab order regardless of tab stops.
     QList<QList<QWidget *>> m_arrowOrders;
 };

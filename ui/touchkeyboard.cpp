@@ -8,6 +8,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ulmetra::ui {
 
 namespace {
@@ -17,7 +19,6 @@ const QColor GradientEnd(192, 192, 192);    // silver
 
 constexpr int Columns = 4;
 constexpr int Rows = 5;
-constexpr int GapPx = 3;
 
 }  // namespace
 
@@ -148,6 +149,12 @@ TouchKeyboard::TouchKeyboard(QWidget *parent)
     placeKeys();
 }
 
+void TouchKeyboard::setGapPx(int gapPx)
+{
+    m_gapPx = std::max(1, gapPx);
+    placeKeys();
+}
+
 void TouchKeyboard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -158,16 +165,16 @@ void TouchKeyboard::placeKeys()
 {
     // Keys scale with the keypad; integer edges keep the gaps even.
     auto edgeX = [this](int column) {
-        return column * (width() + GapPx) / Columns;
+        return column * (width() + m_gapPx) / Columns;
     };
     auto edgeY = [this](int row) {
-        return row * (height() + GapPx) / Rows;
+        return row * (height() + m_gapPx) / Rows;
     };
     for (const Placement &placement : m_placements) {
         const int left = edgeX(placement.column);
         const int top = edgeY(placement.row);
-        const int right = edgeX(placement.column + placement.columnSpan) - GapPx;
-        const int bottom = edgeY(placement.row + placement.rowSpan) - GapPx;
+        const int right = edgeX(placement.column + placement.columnSpan) - m_gapPx;
+        const int bottom = edgeY(placement.row + placement.rowSpan) - m_gapPx;
         placement.key->setGeometry(left, top, right - left, bottom - top);
     }
 }

@@ -57,8 +57,14 @@ class TouchKeyboard : public QWidget
     Q_OBJECT
 
 public:
+    // The gap between neighbouring keys as laid out, in pixels.
+    static constexpr int LayoutGapPx = 3;
+
     explicit TouchKeyboard(QWidget *parent);
     Q_DISABLE_COPY_MOVE(TouchKeyboard)
+
+    // Sets the gap between neighbouring keys, at least 1 pixel, and places the keys again.
+    void setGapPx(int gapPx);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -76,6 +82,7 @@ private:
     void placeKeys();
 
     QList<Placement> m_placements;
+    int m_gapPx = LayoutGapPx;
 };
 
 }  // namespace ulmetra::ui
