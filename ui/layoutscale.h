@@ -30,6 +30,11 @@ double fitFactor(const QSize &available, const QMargins &frame, const QSize &lay
 class LayoutScale
 {
 public:
+    LayoutScale() = default;
+    explicit LayoutScale(double factor)
+        : m_factor(factor)
+    { }
+
     double factor() const { return m_factor; }
     // Sets the factor and redraws every recorded widget's place and font at it.
     void setFactor(double factor);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb display, started here and stopped afterwards. Xvfb picks a
 # free display number itself (-displayfd), so parallel runs never share or steal a server.
+# ULMETRA_XVFB_SCREEN sets the screen as WIDTHxHEIGHTxDEPTH (default 1280x1024x24).
 set -euo pipefail
+screen=${ULMETRA_XVFB_SCREEN:-1280x1024x24}
 display_file=$(mktemp)
 trap 'rm -f "$display_file"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
 for _ in $(seq 200); do
