@@ -16,6 +16,7 @@ namespace {
 
 const QColor GradientStart(128, 128, 128);  // gray
 const QColor GradientEnd(192, 192, 192);    // silver
+const QColor FrameColor(96, 96, 96);
 
 constexpr int Columns = 4;
 constexpr int Rows = 5;
@@ -39,16 +40,24 @@ KeypadKey::KeypadKey(int key, const QString &keyText, const QString &caption,
 void KeypadKey::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF area = rect();
-    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+    // At a fractional scale the key's edges fall inside device pixels, and a frame drawn there
+    // comes out 0 to 2 pixels wide with a sliver of the fill outside it. So frame and fill are
+    // drawn on whole device pixels, with the key's corners rounded the way the window rounds
+    // them when it clips the key.
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const QRect box(exact.topLeft().toPoint(), exact.bottomRight().toPoint() - QPoint(1, 1));
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted());
+    painter.fillRect(box, FrameColor);
+    QLinearGradient gradient(QRectF(box).topLeft(), QRectF(box).bottomLeft());
     // A pressed key shows the gradient upside down, so the press is visible under a finger.
     gradient.setColorAt(0, m_down ? GradientEnd : GradientStart);
     gradient.setColorAt(1, m_down ? GradientStart : GradientEnd);
-    painter.fillRect(area, gradient);
-    painter.setPen(QColor(96, 96, 96));
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    painter.fillRect(box.adjusted(1, 1, -1, -1), gradient);
+    painter.restore();
     painter.setPen(Qt::black);
-    painter.drawText(area, Qt::AlignCenter, text());
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 void KeypadKey::mousePressEvent(QMouseEvent *event)

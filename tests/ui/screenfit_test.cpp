@@ -27,6 +27,7 @@ private slots:
     void window_onSmallScreen_fitsWholeWithProportionsKept();
     void keypad_bottomRow_showsOnScreen_data();
     void keypad_bottomRow_showsOnScreen();
+    void keypad_gaps_touchOnlyWholePixelFrames();
     void note_atFittedSize_fitsItsWidth();
     void twentyMinutes_realClickAtScaledPlace_setsMinutes();
 
@@ -111,6 +112,34 @@ void ScreenFitTest::keypad_bottomRow_showsOnScreen()
         }
     }
     QVERIFY2(inkPixels > 10, qPrintable(QString::number(inkPixels)));
+}
+
+void ScreenFitTest::keypad_gaps_touchOnlyWholePixelFrames()
+{
+    // At a fractional scale a key drawn in logical pixels shows seams: a frame 0 or 2 pixels
+    // wide, or a sliver of its fill between frame and gap. Every gap pixel must border only gap
+    // or frame pixels.
+    const QRect keypad = deviceRectOf(childOf(m_form.get(), "TouchKeyboard1"));
+    const QRgb gap = m_form->palette().color(QPalette::Window).rgb();
+    const QRgb frame = qRgb(96, 96, 96);
+    int seamPixels = 0;
+    QPoint firstSeam;
+    for (int y = keypad.top(); y <= keypad.bottom(); ++y) {
+        for (int x = keypad.left(); x <= keypad.right(); ++x) {
+            if (m_screenShot.pixel(x, y) != gap)
+                continue;
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QRgb neighbour = m_screenShot.pixel(QPoint(x, y) + step);
+                if (neighbour != gap && neighbour != frame && seamPixels++ == 0)
+                    firstSeam = QPoint(x, y) + step;
+            }
+        }
+    }
+    QVERIFY2(seamPixels == 0,
+             qPrintable(QStringLiteral("%1 seam pixels, the first at %2,%3")
+                            .arg(seamPixels)
+                            .arg(firstSeam.x())
+                            .arg(firstSeam.y())));
 }
 
 void ScreenFitTest::note_atFittedSize_fitsItsWidth()
