@@ -11,7 +11,8 @@
 //       handlers are the window's own methods. It builds every control at its fixed place, gives
 //       the core adapters over the widgets (widgetcontrols.h), turns Qt signals and events into
 //       calls of the handlers, and owns the one-second QTimer, the keypad, the floating bar and
-//       the time-up sound.
+//       the time-up sound. Where the window would not fit its screen, ScreenFit (screenfit.h)
+//       picks one factor and LayoutScale (layoutscale.h) draws every place and font by it.
 // app/  holds main(): it prepares the application, creates TForm1, shows it and runs the loop.
 //
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
