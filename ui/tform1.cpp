@@ -5,6 +5,7 @@
 
 #include "errorguard.h"
 #include "floatingbar.h"
+#include "redcaptionbutton.h"
 #include "timefield.h"
 #include "touchkeyboard.h"
 #include "widgetcontrols.h"
@@ -18,8 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,7 +36,6 @@ const QString SystemFamily = QStringLiteral("System");
 
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
-const QColor Red(255, 0, 0);
 const QColor MoneyGreen(192, 220, 192);
 
 QFont fontOf(const QString &family, int pixelHeight, bool bold = false)
@@ -63,76 +61,7 @@ Widget *place(Widget *widget, const char *name, int left, int top, int width, in
     return widget;
 }
 
-// The reset button draws its caption itself, in its own red bold font, whatever the style's
-// idea of button text colour is.
-class RedCaptionButton : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.setFont(font());
-        painter.setPen(Red);
-        painter.drawText(rect(), Qt::AlignCenter, caption);
-    }
-};
-
 }  // namespace
-
-// The core's view of this window's controls.
-class FormControls : public core::Controls
-{
-public:
-    FormControls(TForm1 &form, const std::array<QLineEdit *, 6> &edits, QProgressBar *bar,
-                 QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
-                 QAbstractButton *countUpItem, QCheckBox *checkBox, QTimer *timer,
-                 core::SoundPlayer &sound)
-        : m_form(form)
-        , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
-                   LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
-        , m_bar(bar)
-        , m_label6(label6, false)
-        , m_label7(label7, true)
-        , m_radio(countdownItem, countUpItem)
-        , m_checkBox(checkBox)
-        , m_timer(timer)
-        , m_sound(sound)
-    { }
-
-    core::TextBox &Edit1() override { return m_edits[0]; }
-    core::TextBox &Edit2() override { return m_edits[1]; }
-    core::TextBox &Edit3() override { return m_edits[2]; }
-    core::TextBox &Edit4() override { return m_edits[3]; }
-    core::TextBox &Edit5() override { return m_edits[4]; }
-    core::TextBox &Edit6() override { return m_edits[5]; }
-    core::ProgressBar &ProgressBar1() override { return m_bar; }
-    core::Label &Label6() override { return m_label6; }
-    core::Label &Label7() override { return m_label7; }
-    core::RadioGroup &SYURUI() override { return m_radio; }
-    core::CheckBox &CheckBox1() override { return m_checkBox; }
-    core::Ticker &Timer1() override { return m_timer; }
-    core::SoundPlayer &MediaPlayer1() override { return m_sound; }
-    void closeWindow() override { m_form.close(); }
-
-private:
-    TForm1 &m_form;
-    std::array<LineEditBox, 6> m_edits;
-    BarPosition m_bar;
-    LabelCaption m_label6;
-    LabelCaption m_label7;
-    RadioIndex m_radio;
-    CheckState m_checkBox;
-    TimerSwitch m_timer;
-    core::SoundPlayer &m_sound;
-};
 
 void prepareApplication()
 {
