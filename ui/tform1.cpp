@@ -5,6 +5,8 @@
 
 #include "errorguard.h"
 #include "floatingbar.h"
+#include "keyboardnavigation.h"
+#include "radiogroupfocus.h"
 #include "redcaptionbutton.h"
 #include "timefield.h"
 #include "touchkeyboard.h"
@@ -12,9 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +88,7 @@ TForm1::TForm1()
 
     createControls();
     setTabAndArrowOrder();
+    watchRadioGroupFocus();
     FormCreate();
     Start->setFocus();
 }
@@ -157,7 +158,6 @@ void TForm1::createControls()
                          const QFont &font) {
         place(created, name, x, y, w, h);
         created->setFont(font);
-        created->installEventFilter(this);
         return created;
     };
     Start = button(new QPushButton(QStringLiteral("スタート"), this), "Start", 32, 360, 113, 73,
@@ -182,8 +182,6 @@ void TForm1::createControls()
     itemsLayout->setContentsMargins(8, 2, 8, 2);
     itemsLayout->addWidget(m_countdownItem);
     itemsLayout->addWidget(m_countUpItem);
-    for (QRadioButton *item : {m_countdownItem, m_countUpItem})
-        item->installEventFilter(this);
 
     GroupBox1 = place(new QGroupBox(QStringLiteral("Ｍｅｍｏｒｙ　Ｔｉｍｅ"), this), "GroupBox1",
                       24, 139, 417, 129);
@@ -228,7 +226,6 @@ void TForm1::createControls()
     CheckBox1 = place(new QCheckBox(QStringLiteral("タイムアウト音"), this), "CheckBox1", 352, 296,
                       145, 33);
     CheckBox1->setChecked(true);
-    CheckBox1->installEventFilter(this);
 
     Panel1 = place(new QFrame(this), "Panel1", 32, 472, 209, 161);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -261,7 +258,7 @@ void TForm1::createControls()
     connect(RESET, &QPushButton::clicked, this, &TForm1::RESETClick);
     connect(LAPBUTTON, &QPushButton::clicked, this, &TForm1::LAPBUTTONClick);
     // "Click" on the radio group is a change of the selected item; clicking the selected item
-    // again changes nothing and runs nothing. The focus-enter half is in eventFilter.
+    // again changes nothing and runs nothing. The focus-enter half is in watchRadioGroupFocus.
     for (QRadioButton *item : {m_countdownItem, m_countUpItem}) {
         connect(item, &QRadioButton::toggled, this, [this, item](bool checked) {
             // Tab stops only at the selected item.
@@ -294,77 +291,21 @@ void TForm1::setTabAndArrowOrder()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    m_arrowOrders = {
-        {Start, Edit1, Edit2, Edit3, Stop, SYURUI, GroupBox1, LAPBUTTON, RESET, ProgressBar1,
-         TouchKeyboard1, m_closeButton, CheckBox1, Panel1, Panel2},
-        {Button2, Button3, Button4, Button5},
-    };
+    new KeyboardNavigation(
+        {Start, Stop, LAPBUTTON, RESET, m_closeButton, CheckBox1, Button2, Button3, Button4,
+         Button5},
+        {
+            {Start, Edit1, Edit2, Edit3, Stop, SYURUI, GroupBox1, LAPBUTTON, RESET, ProgressBar1,
+             TouchKeyboard1, m_closeButton, CheckBox1, Panel1, Panel2},
+            {Button2, Button3, Button4, Button5},
+        },
+        this);
 }
 
-bool TForm1::moveFocusByArrow(QWidget *from, int key)
+void TForm1::watchRadioGroupFocus()
 {
-    const int step = (key == Qt::Key_Left || key == Qt::Key_Up) ? -1 : 1;
-    for (const QList<QWidget *> &order : std::as_const(m_arrowOrders)) {
-        const qsizetype index = order.indexOf(from);
-        if (index < 0)
-            continue;
-        // Walk on (wrapping around) to the next control still shown here; the progress bar
-        // leaves this window once it is lifted out.
-        for (qsizetype offset = 1; offset < order.size(); ++offset) {
-            QWidget *candidate = order[(index + step * offset + order.size()) % order.size()];
-            if (candidate->parentWidget() == from->parentWidget() && candidate->isVisible()
-                && candidate->isEnabled()) {
-                candidate->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
-        return false;
-
-    if (watched == m_countdownItem || watched == m_countUpItem) {
-        // The radio group's focus-enter: the focus arrives at one of its items from outside
-        // the group. A mouse press gives the focus before the release changes the item, so the
-        // handler sees the old selection.
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
-            return false;
-        if (!isFocusMoveWithinWindow(static_cast<QFocusEvent *>(event)->reason()))
-            return false;
-        if (event->type() == QEvent::FocusOut) {
-            const QWidget *newFocus = QApplication::focusWidget();
-            m_radioGroupHasFocus = newFocus == m_countdownItem || newFocus == m_countUpItem;
-        } else if (!m_radioGroupHasFocus) {
-            m_radioGroupHasFocus = true;
-            SYURUIEnter();
-        }
-        return false;
-    }
-
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return moveFocusByArrow(widget, key);
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto *pushButton = qobject_cast<QPushButton *>(widget)) {
-            pushButton->click();
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    auto *radioGroupFocus = new RadioGroupFocus(m_countdownItem, m_countUpItem, this);
+    connect(radioGroupFocus, &RadioGroupFocus::entered, this, &TForm1::SYURUIEnter);
 }
 
 void TForm1::FormCreate()

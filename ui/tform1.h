@@ -67,9 +67,6 @@ public:
     // The floating window the progress bar was lifted into; null until then.
     QWidget *floatingBarWindow() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private slots:
     void Timer1Timer();
     void StartClick();
@@ -93,7 +90,7 @@ private:
     void createControls();
     void FormCreate();
     void setTabAndArrowOrder();
-    bool moveFocusByArrow(QWidget *from, int key);
+    void watchRadioGroupFocus();
 
     TimeField *Edit1 = nullptr;                 // hours field, display and entry
     TimeField *Edit2 = nullptr;                 // minutes field, display and entry
@@ -130,10 +127,7 @@ private:
     QRadioButton *m_countdownItem = nullptr;
     QRadioButton *m_countUpItem = nullptr;
     FloatingBar *m_floatingBar = nullptr;
-    bool m_radioGroupHasFocus = false;  // one of the radio items has the focus
     std::unique_ptr<FormControls> m_controls;
-    // Controls that arrow keys walk through, per parent, in tab order regardless of tab stops.
-    QList<QList<QWidget *>> m_arrowOrders;
 };
 
 }  // namespace ulmetra::ui
