@@ -5,6 +5,7 @@
 
 #include "errorguard.h"
 #include "floatingbar.h"
+#include "fontfamilies.h"
 #include "keyboardnavigation.h"
 #include "radiogroupfocus.h"
 #include "redcaptionbutton.h"
@@ -12,7 +13,6 @@
 #include "touchkeyboard.h"
 #include "widgetcontrols.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,9 +30,6 @@ namespace {
 
 constexpr int TickIntervalMs = 1000;
 constexpr QSize ClientSize(872, 667);
-
-const QString GothicFamily = QStringLiteral("ＭＳ ゴシック");
-const QString SystemFamily = QStringLiteral("System");
 
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
@@ -62,19 +59,6 @@ Widget *place(Widget *widget, const char *name, int left, int top, int width, in
 }
 
 }  // namespace
-
-void prepareApplication()
-{
-    QCoreApplication::setApplicationName(QLatin1String(ApplicationName));
-    QGuiApplication::setDesktopFileName(QLatin1String(DesktopFileId));
-    // The window names Windows' font families; map them to Debian's IPA fonts, which carry the
-    // Japanese glyphs. Without this, fontconfig picks a Latin font for the digits.
-    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")};
-    QFont::insertSubstitutions(GothicFamily, gothic);
-    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
-    QFont::insertSubstitutions(SystemFamily,
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPゴシック")});
-}
 
 TForm1::TForm1()
     : QWidget(nullptr)

@@ -10,6 +10,7 @@
 // deviation of a period from 1000 ms, and the cumulative drift of tick N from its due time. With
 // --verbose it also writes each period to standard error.
 
+#include "applicationsetup.h"
 #include "floorwindow.h"
 #include "tform1.h"
 
@@ -92,7 +93,7 @@ std::unique_ptr<QWidget> makeWindow(bool floor)
         return std::make_unique<FloorWindow>();
     }
     // As app/main.cpp does, so that the window gets its fonts.
-    ui::prepareApplication();
+    app::prepareApplication();
     return std::make_unique<ui::TForm1>();
 }
 
