@@ -9,10 +9,15 @@
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, so the core's
 //       handlers are the window's own methods. It builds every control at its fixed place, gives
-//       the core adapters over the widgets (widgetcontrols.h), turns Qt signals and events into
-//       calls of the handlers, and owns the one-second QTimer, the keypad, the floating bar and
-//       the time-up sound.
-// app/  holds main(): it prepares the application, creates TForm1, shows it and runs the loop.
+//       the core FormControls, the adapters over the widgets (widgetcontrols.h), turns Qt signals
+//       into calls of the handlers, and owns the one-second QTimer and the time-up sound. Each
+//       behaviour beyond a plain widget is a small object of its own: the keypad
+//       (touchkeyboard.h), the floating bar (floatingbar.h), the arrow keys and Enter
+//       (keyboardnavigation.h), the radio group's focus-enter, which runs SYURUIEnter
+//       (radiogroupfocus.h), and the reset button's red caption (redcaptionbutton.h).
+// app/  holds main(): it prepares the application (applicationsetup.h: the application's names,
+//       and the fonts behind the window's font families, fontfamilies.h), creates TForm1, shows
+//       it and runs the loop.
 //
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
