@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
+#include "applicationsetup.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);
-    ulmetra::ui::prepareApplication();
+    ulmetra::app::prepareApplication();
     ulmetra::ui::TForm1 window;
     window.show();
     return application.exec();

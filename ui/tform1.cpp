@@ -5,22 +5,21 @@
 
 #include "errorguard.h"
 #include "floatingbar.h"
+#include "fontfamilies.h"
+#include "keyboardnavigation.h"
+#include "radiogroupfocus.h"
+#include "redcaptionbutton.h"
 #include "screenfit.h"
 #include "timefield.h"
 #include "touchkeyboard.h"
 #include "widgetcontrols.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,12 +36,8 @@ constexpr int WindowFontPx = 13;
 constexpr int NoteFontPx = 21;
 constexpr QMargins ModeItemsMargins(8, 2, 8, 2);
 
-const QString GothicFamily = QStringLiteral("ＭＳ ゴシック");
-const QString SystemFamily = QStringLiteral("System");
-
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
-const QColor Red(255, 0, 0);
 const QColor MoneyGreen(192, 220, 192);
 
 QFont fontOf(const QString &family, int pixelHeight, bool bold = false)
@@ -60,89 +55,7 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
     widget->setPalette(palette);
 }
 
-// The reset button draws its caption itself, in its own red bold font, whatever the style's
-// idea of button text colour is.
-class RedCaptionButton : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.setFont(font());
-        painter.setPen(Red);
-        painter.drawText(rect(), Qt::AlignCenter, caption);
-    }
-};
-
 }  // namespace
-
-// The core's view of this window's controls.
-class FormControls : public core::Controls
-{
-public:
-    FormControls(TForm1 &form, const std::array<QLineEdit *, 6> &edits, QProgressBar *bar,
-                 QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
-                 QAbstractButton *countUpItem, QCheckBox *checkBox, QTimer *timer,
-                 core::SoundPlayer &sound)
-        : m_form(form)
-        , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
-                   LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
-        , m_bar(bar)
-        , m_label6(label6, false)
-        , m_label7(label7, true)
-        , m_radio(countdownItem, countUpItem)
-        , m_checkBox(checkBox)
-        , m_timer(timer)
-        , m_sound(sound)
-    { }
-
-    core::TextBox &Edit1() override { return m_edits[0]; }
-    core::TextBox &Edit2() override { return m_edits[1]; }
-    core::TextBox &Edit3() override { return m_edits[2]; }
-    core::TextBox &Edit4() override { return m_edits[3]; }
-    core::TextBox &Edit5() override { return m_edits[4]; }
-    core::TextBox &Edit6() override { return m_edits[5]; }
-    core::ProgressBar &ProgressBar1() override { return m_bar; }
-    core::Label &Label6() override { return m_label6; }
-    core::Label &Label7() override { return m_label7; }
-    core::RadioGroup &SYURUI() override { return m_radio; }
-    core::CheckBox &CheckBox1() override { return m_checkBox; }
-    core::Ticker &Timer1() override { return m_timer; }
-    core::SoundPlayer &MediaPlayer1() override { return m_sound; }
-    void closeWindow() override { m_form.close(); }
-
-private:
-    TForm1 &m_form;
-    std::array<LineEditBox, 6> m_edits;
-    BarPosition m_bar;
-    LabelCaption m_label6;
-    LabelCaption m_label7;
-    RadioIndex m_radio;
-    CheckState m_checkBox;
-    TimerSwitch m_timer;
-    core::SoundPlayer &m_sound;
-};
-
-void prepareApplication()
-{
-    QCoreApplication::setApplicationName(QLatin1String(ApplicationName));
-    QGuiApplication::setDesktopFileName(QLatin1String(DesktopFileId));
-    // The window names Windows' font families; map them to Debian's IPA fonts, which carry the
-    // Japanese glyphs. Without this, fontconfig picks a Latin font for the digits.
-    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")};
-    QFont::insertSubstitutions(GothicFamily, gothic);
-    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
-    QFont::insertSubstitutions(SystemFamily,
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPゴシック")});
-}
 
 TForm1::TForm1()
     : QWidget(nullptr)
@@ -155,6 +68,7 @@ TForm1::TForm1()
 
     createControls();
     setTabAndArrowOrder();
+    watchRadioGroupFocus();
     auto *screenFit = new ScreenFit(this, ClientSize);
     applyLayoutScale(screenFit->factor());
     connect(screenFit, &ScreenFit::factorChanged, this, &TForm1::applyLayoutScale);
@@ -245,7 +159,6 @@ void TForm1::createControls()
                                 const QFont &font) {
         place(created, name, x, y, w, h);
         m_layout.setFont(created, font);
-        created->installEventFilter(this);
         return created;
     };
     Start = button(new QPushButton(QStringLiteral("スタート"), this), "Start", 32, 360, 113, 73,
@@ -270,8 +183,6 @@ void TForm1::createControls()
     itemsLayout->setContentsMargins(ModeItemsMargins);
     itemsLayout->addWidget(m_countdownItem);
     itemsLayout->addWidget(m_countUpItem);
-    for (QRadioButton *item : {m_countdownItem, m_countUpItem})
-        item->installEventFilter(this);
 
     GroupBox1 = place(new QGroupBox(QStringLiteral("Ｍｅｍｏｒｙ　Ｔｉｍｅ"), this), "GroupBox1",
                       24, 139, 417, 129);
@@ -316,7 +227,6 @@ void TForm1::createControls()
     CheckBox1 = place(new QCheckBox(QStringLiteral("タイムアウト音"), this), "CheckBox1", 352, 296,
                       145, 33);
     CheckBox1->setChecked(true);
-    CheckBox1->installEventFilter(this);
 
     Panel1 = place(new QFrame(this), "Panel1", 32, 472, 209, 161);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -349,7 +259,7 @@ void TForm1::createControls()
     connect(RESET, &QPushButton::clicked, this, &TForm1::RESETClick);
     connect(LAPBUTTON, &QPushButton::clicked, this, &TForm1::LAPBUTTONClick);
     // "Click" on the radio group is a change of the selected item; clicking the selected item
-    // again changes nothing and runs nothing. The focus-enter half is in eventFilter.
+    // again changes nothing and runs nothing. The focus-enter half is in watchRadioGroupFocus.
     for (QRadioButton *item : {m_countdownItem, m_countUpItem}) {
         connect(item, &QRadioButton::toggled, this, [this, item](bool checked) {
             // Tab stops only at the selected item.
@@ -382,77 +292,21 @@ void TForm1::setTabAndArrowOrder()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    m_arrowOrders = {
-        {Start, Edit1, Edit2, Edit3, Stop, SYURUI, GroupBox1, LAPBUTTON, RESET, ProgressBar1,
-         TouchKeyboard1, m_closeButton, CheckBox1, Panel1, Panel2},
-        {Button2, Button3, Button4, Button5},
-    };
+    new KeyboardNavigation(
+        {Start, Stop, LAPBUTTON, RESET, m_closeButton, CheckBox1, Button2, Button3, Button4,
+         Button5},
+        {
+            {Start, Edit1, Edit2, Edit3, Stop, SYURUI, GroupBox1, LAPBUTTON, RESET, ProgressBar1,
+             TouchKeyboard1, m_closeButton, CheckBox1, Panel1, Panel2},
+            {Button2, Button3, Button4, Button5},
+        },
+        this);
 }
 
-bool TForm1::moveFocusByArrow(QWidget *from, int key)
+void TForm1::watchRadioGroupFocus()
 {
-    const int step = (key == Qt::Key_Left || key == Qt::Key_Up) ? -1 : 1;
-    for (const QList<QWidget *> &order : std::as_const(m_arrowOrders)) {
-        const qsizetype index = order.indexOf(from);
-        if (index < 0)
-            continue;
-        // Walk on (wrapping around) to the next control still shown here; the progress bar
-        // leaves this window once it is lifted out.
-        for (qsizetype offset = 1; offset < order.size(); ++offset) {
-            QWidget *candidate = order[(index + step * offset + order.size()) % order.size()];
-            if (candidate->parentWidget() == from->parentWidget() && candidate->isVisible()
-                && candidate->isEnabled()) {
-                candidate->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
-        return false;
-
-    if (watched == m_countdownItem || watched == m_countUpItem) {
-        // The radio group's focus-enter: the focus arrives at one of its items from outside
-        // the group. A mouse press gives the focus before the release changes the item, so the
-        // handler sees the old selection.
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
-            return false;
-        if (!isFocusMoveWithinWindow(static_cast<QFocusEvent *>(event)->reason()))
-            return false;
-        if (event->type() == QEvent::FocusOut) {
-            const QWidget *newFocus = QApplication::focusWidget();
-            m_radioGroupHasFocus = newFocus == m_countdownItem || newFocus == m_countUpItem;
-        } else if (!m_radioGroupHasFocus) {
-            m_radioGroupHasFocus = true;
-            SYURUIEnter();
-        }
-        return false;
-    }
-
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return moveFocusByArrow(widget, key);
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto *pushButton = qobject_cast<QPushButton *>(widget)) {
-            pushButton->click();
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    auto *radioGroupFocus = new RadioGroupFocus(m_countdownItem, m_countUpItem, this);
+    connect(radioGroupFocus, &RadioGroupFocus::entered, this, &TForm1::SYURUIEnter);
 }
 
 void TForm1::FormCreate()

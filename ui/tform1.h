@@ -9,11 +9,17 @@
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, so the core's
 //       handlers are the window's own methods. It builds every control at its fixed place, gives
-//       the core adapters over the widgets (widgetcontrols.h), turns Qt signals and events into
-//       calls of the handlers, and owns the one-second QTimer, the keypad, the floating bar and
-//       the time-up sound. Where the window would not fit its screen, ScreenFit (screenfit.h)
-//       picks one factor and LayoutScale (layoutscale.h) draws every place and font by it.
-// app/  holds main(): it prepares the application, creates TForm1, shows it and runs the loop.
+//       the core FormControls, the adapters over the widgets (widgetcontrols.h), turns Qt signals
+//       into calls of the handlers, and owns the one-second QTimer and the time-up sound. Each
+//       behaviour beyond a plain widget is a small object of its own: the keypad
+//       (touchkeyboard.h), the floating bar (floatingbar.h), the arrow keys and Enter
+//       (keyboardnavigation.h), the radio group's focus-enter, which runs SYURUIEnter
+//       (radiogroupfocus.h), and the reset button's red caption (redcaptionbutton.h). Where the
+//       window would not fit its screen, ScreenFit (screenfit.h) picks one factor and LayoutScale
+//       (layoutscale.h) draws every place and font by it.
+// app/  holds main(): it prepares the application (applicationsetup.h: the application's names,
+//       and the fonts behind the window's font families, fontfamilies.h), creates TForm1, shows
+//       it and runs the loop.
 //
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
@@ -46,15 +52,6 @@ class FormControls;
 class TimeField;
 class TouchKeyboard;
 
-// The application's name: the taskbar entry and the error box's caption.
-inline constexpr char ApplicationName[] = "ulmetra";
-// The desktop entry's id, also the Wayland app id.
-inline constexpr char DesktopFileId[] = "io.github.ulmetra.Ulmetra";
-
-// Names the application and makes the window's font families resolve on Linux. Call once, after
-// QApplication exists and before TForm1 is created.
-void prepareApplication();
-
 class TForm1 : public QWidget, public core::TimerCore
 {
     Q_OBJECT
@@ -68,9 +65,6 @@ public:
 
     // The floating window the progress bar was lifted into; null until then.
     QWidget *floatingBarWindow() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void Timer1Timer();
@@ -97,7 +91,7 @@ private:
     void applyLayoutScale(double factor);
     void FormCreate();
     void setTabAndArrowOrder();
-    bool moveFocusByArrow(QWidget *from, int key);
+    void watchRadioGroupFocus();
 
     TimeField *Edit1 = nullptr;                 // hours field, display and entry
     TimeField *Edit2 = nullptr;                 // minutes field, display and entry
@@ -134,11 +128,8 @@ private:
     QRadioButton *m_countdownItem = nullptr;
     QRadioButton *m_countUpItem = nullptr;
     FloatingBar *m_floatingBar = nullptr;
-    bool m_radioGroupHasFocus = false;  // one of the radio items has the focus
     std::unique_ptr<FormControls> m_controls;
     LayoutScale m_layout;
-    // Controls that arrow keys walk through, per parent, in tab order regardless of tab stops.
-    QList<QList<QWidget *>> m_arrowOrders;
 };
 
 }  // namespace ulmetra::ui

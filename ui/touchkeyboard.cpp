@@ -33,8 +33,10 @@ KeypadKey::KeypadKey(int key, const QString &keyText, const QString &caption,
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(meaning);
-    m_repeatTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_repeatTimer, &QTimer::timeout, this, &KeypadKey::repeat);
+    setAutoRepeat(true);
+    setAutoRepeatDelay(RepeatDelayMs);
+    setAutoRepeatInterval(RepeatIntervalMs);
+    connect(this, &QAbstractButton::clicked, this, &KeypadKey::sendStroke);
 }
 
 void KeypadKey::paintEvent(QPaintEvent *)
@@ -52,8 +54,8 @@ void KeypadKey::paintEvent(QPaintEvent *)
     painter.fillRect(box, FrameColor);
     QLinearGradient gradient(QRectF(box).topLeft(), QRectF(box).bottomLeft());
     // A pressed key shows the gradient upside down, so the press is visible under a finger.
-    gradient.setColorAt(0, m_down ? GradientEnd : GradientStart);
-    gradient.setColorAt(1, m_down ? GradientStart : GradientEnd);
+    gradient.setColorAt(0, isDown() ? GradientEnd : GradientStart);
+    gradient.setColorAt(1, isDown() ? GradientStart : GradientEnd);
     painter.fillRect(box.adjusted(1, 1, -1, -1), gradient);
     painter.restore();
     painter.setPen(Qt::black);
@@ -62,40 +64,24 @@ void KeypadKey::paintEvent(QPaintEvent *)
 
 void KeypadKey::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    setDown(true);
-    m_repeating = false;
-    m_repeatTimer.start(RepeatDelayMs);
+    if (event->button() == Qt::LeftButton)
+        m_repeating = false;
+    QAbstractButton::mousePressEvent(event);
 }
 
-void KeypadKey::mouseMoveEvent(QMouseEvent *event)
+// QAbstractButton emits clicked for each repeat while the key stays down (pressed again right
+// after), and once more at a release over the key, after the key went up. A release off the key
+// emits no click.
+void KeypadKey::sendStroke()
 {
-    if (event->buttons() & Qt::LeftButton)
-        setDown(rect().contains(event->position().toPoint()));
-}
-
-void KeypadKey::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_repeatTimer.stop();
-    const bool overKey = rect().contains(event->position().toPoint());
-    setDown(false);
-    if (overKey) {
+    if (isDown()) {
         sendKey(QEvent::KeyPress, m_repeating);
-        sendKey(QEvent::KeyRelease, false);
+        m_repeating = true;
+        return;
     }
-    m_repeating = false;
-}
-
-void KeypadKey::repeat()
-{
-    if (!m_down)
-        return;  // the finger slid off the key: nothing repeats until it comes back
     sendKey(QEvent::KeyPress, m_repeating);
-    m_repeating = true;
-    m_repeatTimer.start(RepeatIntervalMs);
+    sendKey(QEvent::KeyRelease, false);
+    m_repeating = false;
 }
 
 void KeypadKey::sendKey(QEvent::Type type, bool autoRepeat)
@@ -105,14 +91,6 @@ void KeypadKey::sendKey(QEvent::Type type, bool autoRepeat)
         return;
     QKeyEvent event(type, m_key, Qt::KeypadModifier, m_keyText, autoRepeat);
     QApplication::sendEvent(target, &event);
-}
-
-void KeypadKey::setDown(bool down)
-{
-    if (down == m_down)
-        return;
-    m_down = down;
-    update();
 }
 
 TouchKeyboard::TouchKeyboard(QWidget *parent)

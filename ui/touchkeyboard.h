@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 namespace ulmetra::ui {
@@ -13,7 +12,8 @@ namespace ulmetra::ui {
 // One key of the on-screen keypad. It never takes the focus: a tap sends one key press and
 // release to whatever widget has the keyboard focus, as a real key would. Holding it repeats
 // the key press after RepeatDelayMs, then every RepeatIntervalMs, and the release ends with a
-// final press and release.
+// final press and release. Released off the key, it sends nothing more. The pressed state and
+// the repeat are QAbstractButton's own auto-repeat.
 class KeypadKey : public QAbstractButton
 {
     Q_OBJECT
@@ -31,19 +31,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void sendStroke();
     void sendKey(QEvent::Type type, bool autoRepeat);
-    void repeat();
-    void setDown(bool down);
 
     int m_key;
     QString m_keyText;
-    QTimer m_repeatTimer;
-    bool m_down = false;
-    bool m_repeating = false;
+    bool m_repeating = false;  // a repeated key press went out since the mouse press
 };
 
 // The numeric keypad: 17 keys in five rows, drawn with a gradient from gray to silver.

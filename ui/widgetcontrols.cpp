@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -92,6 +93,27 @@ void TimerSwitch::setEnabled(bool enabled)
     // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
     if (m_timer->timerId() <= 0)
         throw core::Error("タイマーを取得できません");
+}
+
+FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits,
+                           QProgressBar *bar, QLabel *label6, QLabel *label7,
+                           QAbstractButton *countdownItem, QAbstractButton *countUpItem,
+                           QCheckBox *checkBox, QTimer *timer, core::SoundPlayer &sound)
+    : m_window(window)
+    , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
+               LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
+    , m_bar(bar)
+    , m_label6(label6, false)
+    , m_label7(label7, true)
+    , m_radio(countdownItem, countUpItem)
+    , m_checkBox(checkBox)
+    , m_timer(timer)
+    , m_sound(sound)
+{ }
+
+void FormControls::closeWindow()
+{
+    m_window.close();
 }
 
 }  // namespace ulmetra::ui

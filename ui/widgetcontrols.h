@@ -5,12 +5,15 @@
 
 #include "controls.h"
 
+#include <array>
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
 class QAbstractButton;
 class QCheckBox;
+class QWidget;
 
 namespace ulmetra::ui {
 
@@ -104,6 +107,42 @@ private:
     QTimer *m_timer;
     bool m_enabled
         = true;  // the timer counts as enabled when created, until the window disables it
+};
+
+// The core's view of the window's controls: one adapter per control, and the window to close.
+class FormControls : public core::Controls
+{
+public:
+    FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, QProgressBar *bar,
+                 QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
+                 QAbstractButton *countUpItem, QCheckBox *checkBox, QTimer *timer,
+                 core::SoundPlayer &sound);
+
+    core::TextBox &Edit1() override { return m_edits[0]; }
+    core::TextBox &Edit2() override { return m_edits[1]; }
+    core::TextBox &Edit3() override { return m_edits[2]; }
+    core::TextBox &Edit4() override { return m_edits[3]; }
+    core::TextBox &Edit5() override { return m_edits[4]; }
+    core::TextBox &Edit6() override { return m_edits[5]; }
+    core::ProgressBar &ProgressBar1() override { return m_bar; }
+    core::Label &Label6() override { return m_label6; }
+    core::Label &Label7() override { return m_label7; }
+    core::RadioGroup &SYURUI() override { return m_radio; }
+    core::CheckBox &CheckBox1() override { return m_checkBox; }
+    core::Ticker &Timer1() override { return m_timer; }
+    core::SoundPlayer &MediaPlayer1() override { return m_sound; }
+    void closeWindow() override;
+
+private:
+    QWidget &m_window;
+    std::array<LineEditBox, 6> m_edits;
+    BarPosition m_bar;
+    LabelCaption m_label6;
+    LabelCaption m_label7;
+    RadioIndex m_radio;
+    CheckState m_checkBox;
+    TimerSwitch m_timer;
+    core::SoundPlayer &m_sound;
 };
 
 }  // namespace ulmetra::ui

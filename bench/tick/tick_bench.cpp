@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // tick_bench [--floor] [--ticks N] [--verbose]
+// tick_bench [--floor] --click-points
 //
 // Builds ulmetra's window (or, with --floor, the bare floor window), shows it, starts a count-up
 // with real mouse clicks on "積算タイマー" and "スタート", and timestamps every delivery of the
@@ -9,7 +10,12 @@
 // default) it prints the mean period, the 50th and 99th percentile and the largest absolute
 // deviation of a period from 1000 ms, and the cumulative drift of tick N from its due time. With
 // --verbose it also writes each period to standard error.
+//
+// With --click-points it only shows the window and prints where scripts/bench clicks to start a
+// countdown: the centres of "５分間" (Button2) and "スタート" (Start), one "name x y" line each, in
+// the window's client coordinates.
 
+#include "applicationsetup.h"
 #include "floorwindow.h"
 #include "tform1.h"
 
@@ -92,7 +98,7 @@ std::unique_ptr<QWidget> makeWindow(bool floor)
         return std::make_unique<FloorWindow>();
     }
     // As app/main.cpp does, so that the window gets its fonts.
-    ui::prepareApplication();
+    app::prepareApplication();
     return std::make_unique<ui::TForm1>();
 }
 
@@ -106,6 +112,15 @@ template<typename T> T *child(QWidget *window, const char *name)
     return found;
 }
 
+void printClickPoints(QWidget *window)
+{
+    for (const char *name : {"Button2", "Start"}) {
+        const auto *button = child<QPushButton>(window, name);
+        const QPoint centre = button->mapTo(window, button->rect().center());
+        std::printf("%s %d %d\n", name, centre.x(), centre.y());
+    }
+}
+
 }  // namespace
 
 }  // namespace ulmetra::bench
@@ -117,6 +132,7 @@ int main(int argc, char *argv[])
 
     bool floor = false;
     bool verbose = false;
+    bool clickPoints = false;
     int tickCount = 120;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -124,10 +140,14 @@ int main(int argc, char *argv[])
             floor = true;
         } else if (arguments[i] == QLatin1String("--verbose")) {
             verbose = true;
+        } else if (arguments[i] == QLatin1String("--click-points")) {
+            clickPoints = true;
         } else if (arguments[i] == QLatin1String("--ticks") && i + 1 < arguments.size()) {
             tickCount = arguments[++i].toInt();
         } else {
-            std::fprintf(stderr, "usage: tick_bench [--floor] [--ticks N] [--verbose]\n");
+            std::fprintf(stderr,
+                         "usage: tick_bench [--floor] [--ticks N] [--verbose]\n"
+                         "       tick_bench [--floor] --click-points\n");
             return 2;
         }
     }
@@ -141,6 +161,10 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(window.get())) {
         std::fprintf(stderr, "tick_bench: the window was never shown\n");
         return 2;
+    }
+    if (clickPoints) {
+        printClickPoints(window.get());
+        return 0;
     }
 
     TickRecorder recorder(child<QTimer>(window.get(), "Timer1"), tickCount);

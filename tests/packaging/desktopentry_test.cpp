@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-#include "tform1.h"
+#include "applicationsetup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ private:
 
 void DesktopEntryTest::initTestCase()
 {
-    ulmetra::ui::prepareApplication();
+    ulmetra::app::prepareApplication();
 
     QFile file(dataFile(QStringLiteral(".desktop")));
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text),

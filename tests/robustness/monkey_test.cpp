@@ -17,6 +17,7 @@
 // failing prefix, then a shorter sequence of events that still fails. On a crash it prints the
 // seed and the number and description of the event being run.
 
+#include "applicationsetup.h"
 #include "tform1.h"
 #include "timetext.h"
 #include "touchkeyboard.h"
@@ -392,7 +393,7 @@ void Monkey::closeModalBoxes()
         return;
     }
     ++m_figures.errorBoxes;
-    if (box->windowTitle() != QLatin1String(ui::ApplicationName) || box->text().isEmpty()
+    if (box->windowTitle() != QLatin1String(app::ApplicationName) || box->text().isEmpty()
         || box->buttons().size() != 1 || box->icon() != QMessageBox::Critical) {
         m_boxProblem = QStringLiteral("error box \"%1\": \"%2\" with %3 buttons")
                            .arg(box->windowTitle(), box->text())
@@ -767,7 +768,7 @@ private:
 
 void MonkeyTest::initTestCase()
 {
-    ui::prepareApplication();
+    app::prepareApplication();
     // Closing the window is an event the monkey checks and recovers from, not the end.
     QApplication::setQuitOnLastWindowClosed(false);
     // No timeup.wav here: a time-up with the sound ticked opens the error box, which the monkey

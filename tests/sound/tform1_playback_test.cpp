@@ -5,6 +5,7 @@
 // PulseAudio with a null sink whose monitor is recorded, and "timeup.wav" in the current
 // directory, as a user would have it.
 
+#include "applicationsetup.h"
 #include "boxcloser.h"
 #include "pulseserver.h"
 #include "soundanalysis.h"
@@ -71,7 +72,7 @@ private slots:
         QVERIFY(m_server.start());
         // Before anything in this process has talked to a sound server.
         qputenv("PULSE_SERVER", m_server.serverAddress());
-        ulmetra::ui::prepareApplication();
+        ulmetra::app::prepareApplication();
     }
 
     void cleanupTestCase()

@@ -5,6 +5,7 @@
 // unticked box, and the error box for every sound that cannot be played. PULSE_SERVER points at
 // a socket that does not exist, so the machine's own sound set-up plays no part.
 
+#include "applicationsetup.h"
 #include "boxcloser.h"
 #include "mappedlibraries.h"
 #include "tform1.h"
@@ -46,7 +47,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_home.filePath("no-server.sock")));
-        ulmetra::ui::prepareApplication();
+        ulmetra::app::prepareApplication();
     }
 
     void init()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
+#include "applicationsetup.h"
 #include "tform1.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,7 @@ void ScreenshotTest::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs a real X server");
-    ulmetra::ui::prepareApplication();
+    ulmetra::app::prepareApplication();
     m_form = std::make_unique<TForm1>();
     m_form->show();
     // Without a window manager nothing activates the window by itself.

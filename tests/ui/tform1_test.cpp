@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
+#include "applicationsetup.h"
 #include "errorguard.h"
 #include "tform1.h"
 #include "timefield.h"
@@ -91,7 +92,7 @@ private:
 
 void TForm1Test::initTestCase()
 {
-    ulmetra::ui::prepareApplication();
+    ulmetra::app::prepareApplication();
     // No timeup.wav here: time-up with the sound box ticked reports a missing file.
     QVERIFY(m_workingDir.isValid());
     QVERIFY(QDir::setCurrent(m_workingDir.path()));
