@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
+#include "platformchoice.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
                    stderr);
         return EXIT_FAILURE;
     }
+    ulmetra::app::applyPlatformChoice(argc, argv);
     QApplication application(argc, argv);
     ulmetra::ui::prepareApplication();
     ulmetra::ui::TForm1 window;
