@@ -445,7 +445,13 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
+    const bool wasTicking = Timer1->isActive();
     runGuarded(this, [this] { TimerCore::Timer1Timer(); });
+    // The tick stops Timer1 only at time-up. Then a window in the background asks for attention:
+    // its taskbar entry stays marked until it is activated (QApplication::alert does nothing to the
+    // active window).
+    if (wasTicking && !Timer1->isActive())
+        QApplication::alert(this);
 }
 
 void TForm1::StartClick()
