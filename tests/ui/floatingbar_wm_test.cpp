@@ -49,7 +49,8 @@ private slots:
     void start_underWindowManager_mainWindowIsActive();
     void clickOnBar_underWindowManager_opensActiveWindowWithInsideAtBar();
     void mainWindowClicked_afterLift_floatingWindowStaysAbove();
-    void dragOnFloatingBar_movesWindowByPointerMovement();
+    void drag_floatingWindow_movesWindowByPointerMovement_data();
+    void drag_floatingWindow_movesWindowByPointerMovement();
     void closeBox_floatingWindow_closesAndCountdownGoesOn();
     void timeUp_whileOtherWindowActive_demandsAttentionUntilActivated();
 
@@ -138,9 +139,8 @@ void FloatingBarWmTest::clickOnBar_underWindowManager_opensActiveWindowWithInsid
     // The pointer still rests on the point of the bar it pressed.
     QVERIFY(near(x11::pointer() - x11::inside(floatingId).topLeft(), PressOnBar));
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), floatingId, WaitMs);
-    // Decorated: the window manager drew a frame with a title bar around it.
-    QVERIFY(
-        x11::output("xprop", {"-id", x11::hexId(floatingId), "_NET_FRAME_EXTENTS"}).contains('='));
+    // Decorated: the window manager put a frame with a title bar around it.
+    QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(floatingId).top() > 0, WaitMs);
 }
 
 void FloatingBarWmTest::mainWindowClicked_afterLift_floatingWindowStaysAbove()
@@ -161,15 +161,26 @@ void FloatingBarWmTest::mainWindowClicked_afterLift_floatingWindowStaysAbove()
     QVERIFY(stacking.indexOf(floatingId) > stacking.indexOf(mainId()));
 }
 
-void FloatingBarWmTest::dragOnFloatingBar_movesWindowByPointerMovement()
+void FloatingBarWmTest::drag_floatingWindow_movesWindowByPointerMovement_data()
 {
+    QTest::addColumn<bool>("onTitleBar");
+    // The program moves the window for a drag on the bar, the window manager for one on its title.
+    QTest::newRow("bar") << false;
+    QTest::newRow("title bar") << true;
+}
+
+void FloatingBarWmTest::drag_floatingWindow_movesWindowByPointerMovement()
+{
+    QFETCH(bool, onTitleBar);
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
     QWidget *floating = liftBar();
     QVERIFY(floating);
     const quintptr floatingId = floating->winId();
     QTRY_VERIFY_WITH_TIMEOUT(!x11::inside(floatingId).isNull(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(floatingId).top() > 0, WaitMs);
     const QPoint start = x11::inside(floatingId).topLeft();
-    const QPoint pressAt = start + PressOnBar;
+    const QPoint titleBarMiddle(floating->width() / 2, -x11::frameExtents(floatingId).top() / 2);
+    const QPoint pressAt = start + (onTitleBar ? titleBarMiddle : PressOnBar);
     const QPoint movement(70, 45);
 
     QVERIFY(x11::movePointer(pressAt));

@@ -8,6 +8,7 @@
 // xwininfo, wmctrl). QTest's own events reach the widgets directly and would bypass it.
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -92,6 +93,18 @@ inline QRect inside(quintptr window)
     if (width < 0 || height < 0)
         return {};
     return {number("Absolute upper-left X"), number("Absolute upper-left Y"), width, height};
+}
+
+// The window manager's frame around the window's inside; null when it has none.
+inline QMargins frameExtents(quintptr window)
+{
+    const QString value = output("xprop", {"-id", hexId(window), "_NET_FRAME_EXTENTS"});
+    const auto match = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(value);
+    if (!match.hasMatch())
+        return {};
+    // The property lists left, right, top, bottom.
+    return {match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+            match.captured(4).toInt()};
 }
 
 inline bool isMapped(quintptr window)
