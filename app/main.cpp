@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "applicationsetup.h"
+#include "platformchoice.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
                    stderr);
         return EXIT_FAILURE;
     }
+    ulmetra::app::applyPlatformChoice(argc, argv);
     QApplication application(argc, argv);
     ulmetra::app::prepareApplication();
     ulmetra::ui::TForm1 window;

@@ -10,11 +10,14 @@ run_packages=(
   fonts-ipafont-gothic librsvg2-bin
 )
 
-# What the tests need besides: a real X server for screenshots, a sound server to record the
-# time-up sound from, clang's libFuzzer for the fuzz slices, and the desktop-file validators.
+# What the tests need besides: a real X server for screenshots, a window manager and a second X
+# program to stand for a desktop, a headless Wayland compositor with XWayland and Qt's Wayland
+# plugin, a sound server to record the time-up sound from, clang's libFuzzer for the fuzz slices,
+# and the desktop-file validators.
 test_packages=(
   "${run_packages[@]}"
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox wmctrl x11-apps
+  weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file

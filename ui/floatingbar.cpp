@@ -3,11 +3,13 @@
 
 #include "floatingbar.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QRubberBand>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace ulmetra::ui {
 
@@ -29,6 +31,8 @@ bool FloatingBar::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
+        if (m_window && moveThroughCompositor())
+            return true;
         startDrag(mouse->position().toPoint());
         return true;
     }
@@ -54,6 +58,16 @@ bool FloatingBar::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+bool FloatingBar::moveThroughCompositor()
+{
+    // A Wayland client cannot place its windows, so the compositor moves the floating window,
+    // following the pointer from this press on. Elsewhere the drag below places it exactly.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return false;
+    QWindow *handle = m_window->windowHandle();
+    return handle && handle->startSystemMove();
 }
 
 void FloatingBar::startDrag(const QPoint &pressOffset)
@@ -89,9 +103,9 @@ void FloatingBar::drop(const QPoint &globalPos)
         lift(clientTopLeft);
         return;
     }
-    // Already floating: the bar fills the window, so the window's client area moves with it.
+    // Already floating: the bar fills the window, so the window's inside moves with it.
     const QPoint barOffset = m_bar->mapTo(m_window, QPoint(0, 0));
-    m_window->move(m_window->pos() + (clientTopLeft - barOffset - m_window->geometry().topLeft()));
+    m_window->setGeometry(QRect(clientTopLeft - barOffset, m_window->size()));
 }
 
 void FloatingBar::lift(const QPoint &clientTopLeft)
@@ -111,11 +125,11 @@ void FloatingBar::lift(const QPoint &clientTopLeft)
     m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_bar);
     m_bar->show();
-    window->resize(barSize);
-    window->move(clientTopLeft);
+    // setGeometry places the inside, where move() would place the frame. On X11 it also asks the
+    // window manager for static gravity, so a decorated window keeps its inside at that place
+    // instead of being shifted down by the title bar that is added later.
+    window->setGeometry(QRect(clientTopLeft, barSize));
     window->show();
-    // QWidget::move places the frame; correct by the frame's offset now that it is known.
-    window->move(window->pos() + (clientTopLeft - window->geometry().topLeft()));
     window->activateWindow();
     m_window = window;
 }

@@ -18,8 +18,10 @@ namespace ulmetra::ui {
 // A mouse press on the bar starts a drag at once, with no movement threshold; an outline follows
 // the pointer. Releasing the button anywhere, even without moving, lifts the bar into a floating
 // window placed so that the pointer keeps its place on the bar. Escape during the drag cancels it.
-// Once floating, the same drag on the bar moves the window. Nothing takes the bar back, and closing
-// the floating window hides it (and the bar) for the rest of the run.
+// Once floating, the same drag on the bar moves the window (on Wayland, the compositor moves it).
+// The window opens with its inside, not its frame, where the bar was, so the pointer keeps its
+// place on the bar under any window manager. Nothing takes the bar back, and closing the floating
+// window hides it (and the bar) for the rest of the run.
 class FloatingBar : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool moveThroughCompositor();
     void startDrag(const QPoint &pressOffset);
     void followPointer(const QPoint &globalPos);
     void endDrag();

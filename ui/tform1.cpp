@@ -14,6 +14,7 @@
 #include "touchkeyboard.h"
 #include "widgetcontrols.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -316,7 +317,13 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
+    const bool wasTicking = Timer1->isActive();
     runGuarded(this, [this] { TimerCore::Timer1Timer(); });
+    // The tick stops Timer1 only at time-up. Then a window in the background asks for attention:
+    // its taskbar entry stays marked until it is activated (QApplication::alert does nothing to the
+    // active window).
+    if (wasTicking && !Timer1->isActive())
+        QApplication::alert(this);
 }
 
 void TForm1::StartClick()

@@ -1,0 +1,254 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+// The window under a real X11 window manager (openbox, started by with-openbox.sh), driven by
+// real X input: the window manager decorates, places, stacks and activates the windows here.
+
+#include "tform1.h"
+#include "windowtesting.h"
+#include "x11desktop.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using ulmetra::ui::TForm1;
+namespace x11 = ulmetra::ui::testing::x11;
+
+namespace {
+
+// The window manager and the X tools take their time on a loaded machine.
+constexpr int WaitMs = 20000;
+// Where the tests press the bar, in bar coordinates.
+constexpr QPoint PressOnBar(120, 80);
+// A point of the main window's inside where no control is.
+constexpr QPoint EmptySpot(4, 4);
+
+bool near(const QPoint &actual, const QPoint &expected)
+{
+    return (actual - expected).manhattanLength() <= 2;
+}
+
+}  // namespace
+
+class FloatingBarWmTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void start_underWindowManager_mainWindowIsActive();
+    void clickOnBar_underWindowManager_opensActiveWindowWithInsideAtBar();
+    void mainWindowClicked_afterLift_floatingWindowStaysAbove();
+    void drag_floatingWindow_movesWindowByPointerMovement_data();
+    void drag_floatingWindow_movesWindowByPointerMovement();
+    void closeBox_floatingWindow_closesAndCountdownGoesOn();
+    void timeUp_whileOtherWindowActive_demandsAttentionUntilActivated();
+
+private:
+    template<typename T = QWidget> T *child(const char *name) const
+    {
+        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
+    }
+    quintptr mainId() const { return m_form->winId(); }
+    QPoint mainInsideTopLeft() const { return x11::inside(mainId()).topLeft(); }
+    // Clicks the bar in the main window and waits for the floating window it opens.
+    QWidget *liftBar();
+
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QProcess> m_otherClient;
+};
+
+void FloatingBarWmTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY2(!x11::rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(), "no window manager runs");
+}
+
+void FloatingBarWmTest::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get(), WaitMs));
+    QVERIFY(!m_form->childAt(EmptySpot));
+    // No time-up sound: without timeup.wav it would report the missing file in a box.
+    child<QCheckBox>("CheckBox1")->setChecked(false);
+}
+
+void FloatingBarWmTest::cleanup()
+{
+    m_form.reset();
+    if (m_otherClient) {
+        m_otherClient->kill();
+        m_otherClient->waitForFinished();
+        m_otherClient.reset();
+    }
+}
+
+QWidget *FloatingBarWmTest::liftBar()
+{
+    // The window manager places the window after it is mapped; wait until it is where X says.
+    if (!QTest::qWaitFor([this] { return !mainInsideTopLeft().isNull(); }, WaitMs))
+        return nullptr;
+    auto *bar = child<QProgressBar>("ProgressBar1");
+    const QPoint pressAt = mainInsideTopLeft() + bar->mapTo(m_form.get(), PressOnBar);
+    if (!x11::clickAt(pressAt))
+        return nullptr;
+    const auto lifted = [this] {
+        return m_form->floatingBarWindow() && m_form->floatingBarWindow()->isVisible();
+    };
+    return QTest::qWaitFor(lifted, WaitMs) ? m_form->floatingBarWindow() : nullptr;
+}
+
+void FloatingBarWmTest::start_underWindowManager_mainWindowIsActive()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
+}
+
+void FloatingBarWmTest::clickOnBar_underWindowManager_opensActiveWindowWithInsideAtBar()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
+    auto *bar = child<QProgressBar>("ProgressBar1");
+    const QSize barSize = bar->size();
+    QTRY_VERIFY_WITH_TIMEOUT(!mainInsideTopLeft().isNull(), WaitMs);
+    const QPoint barTopLeft = mainInsideTopLeft() + bar->mapTo(m_form.get(), QPoint(0, 0));
+
+    QWidget *floating = liftBar();
+    QVERIFY(floating);
+    const quintptr floatingId = floating->winId();
+
+    // The window manager may place the window a moment after mapping it.
+    QTRY_VERIFY2_WITH_TIMEOUT(near(x11::inside(floatingId).topLeft(), barTopLeft),
+                              qPrintable(QStringLiteral("inside at (%1, %2), bar was at (%3, %4)")
+                                             .arg(x11::inside(floatingId).x())
+                                             .arg(x11::inside(floatingId).y())
+                                             .arg(barTopLeft.x())
+                                             .arg(barTopLeft.y())),
+                              WaitMs);
+    QCOMPARE(x11::inside(floatingId).size(), barSize);
+    // The pointer still rests on the point of the bar it pressed.
+    QVERIFY(near(x11::pointer() - x11::inside(floatingId).topLeft(), PressOnBar));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), floatingId, WaitMs);
+    // Decorated: the window manager put a frame with a title bar around it.
+    QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(floatingId).top() > 0, WaitMs);
+}
+
+void FloatingBarWmTest::mainWindowClicked_afterLift_floatingWindowStaysAbove()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
+    QWidget *floating = liftBar();
+    QVERIFY(floating);
+    const quintptr floatingId = floating->winId();
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), floatingId, WaitMs);
+
+    QVERIFY(x11::clickAt(mainInsideTopLeft() + EmptySpot));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
+
+    // _NET_CLIENT_LIST_STACKING runs from the bottom to the top.
+    const QList<quintptr> stacking = x11::rootWindows("_NET_CLIENT_LIST_STACKING");
+    QVERIFY(stacking.contains(mainId()));
+    QVERIFY(stacking.contains(floatingId));
+    QVERIFY(stacking.indexOf(floatingId) > stacking.indexOf(mainId()));
+}
+
+void FloatingBarWmTest::drag_floatingWindow_movesWindowByPointerMovement_data()
+{
+    QTest::addColumn<bool>("onTitleBar");
+    // The program moves the window for a drag on the bar, the window manager for one on its title.
+    QTest::newRow("bar") << false;
+    QTest::newRow("title bar") << true;
+}
+
+void FloatingBarWmTest::drag_floatingWindow_movesWindowByPointerMovement()
+{
+    QFETCH(bool, onTitleBar);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
+    QWidget *floating = liftBar();
+    QVERIFY(floating);
+    const quintptr floatingId = floating->winId();
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::inside(floatingId).isNull(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(floatingId).top() > 0, WaitMs);
+    const QPoint start = x11::inside(floatingId).topLeft();
+    const QPoint titleBarMiddle(floating->width() / 2, -x11::frameExtents(floatingId).top() / 2);
+    const QPoint pressAt = start + (onTitleBar ? titleBarMiddle : PressOnBar);
+    const QPoint movement(70, 45);
+
+    QVERIFY(x11::movePointer(pressAt));
+    QVERIFY(x11::pressButton());
+    QVERIFY(x11::movePointer(pressAt + QPoint(20, 10)));
+    QVERIFY(x11::movePointer(pressAt + QPoint(50, 30)));
+    QVERIFY(x11::movePointer(pressAt + movement));
+    QVERIFY(x11::releaseButton());
+
+    QTRY_COMPARE_WITH_TIMEOUT(x11::inside(floatingId).topLeft(), start + movement, WaitMs);
+    QCOMPARE(x11::inside(floatingId).size(), child<QProgressBar>("ProgressBar1")->size());
+}
+
+void FloatingBarWmTest::closeBox_floatingWindow_closesAndCountdownGoesOn()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
+    QTest::mouseClick(child("Edit3"), Qt::LeftButton);
+    QTest::keyClicks(child("Edit3"), "30");
+    QTest::mouseClick(child("Start"), Qt::LeftButton);
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+
+    QWidget *floating = liftBar();
+    QVERIFY(floating);
+    const quintptr floatingId = floating->winId();
+    QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(floatingId), WaitMs);
+
+    QVERIFY(x11::closeThroughWindowManager(floatingId));
+    QTRY_VERIFY_WITH_TIMEOUT(!floating->isVisible(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::isMapped(floatingId), WaitMs);
+    QVERIFY(!child("ProgressBar1")->isVisible());
+    QVERIFY(m_form->isVisible());
+
+    // The countdown goes on without the bar.
+    auto *seconds = child<QLineEdit>("Edit3");
+    const QString secondsAtClose = seconds->text();
+    QTRY_VERIFY_WITH_TIMEOUT(seconds->text() != secondsAtClose, WaitMs);
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+}
+
+void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActivated()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
+    // Two seconds, committed by leaving the field; started once another program is active.
+    QTest::mouseClick(child("Edit3"), Qt::LeftButton);
+    QTest::keyClicks(child("Edit3"), "2");
+    QTest::keyClick(child("Edit3"), Qt::Key_Tab);
+    QCOMPARE(ulmetra::ui::testing::fieldTexts(m_form.get()).last(), QStringLiteral(" 2"));
+
+    m_otherClient = std::make_unique<QProcess>();
+    m_otherClient->start("xlogo", {});
+    QVERIFY(m_otherClient->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(x11::activeWindow() != 0 && x11::activeWindow() != mainId(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isActiveWindow(), WaitMs);
+    QVERIFY(!x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"));
+
+    QTest::mouseClick(child("Start"), Qt::LeftButton);
+    QVERIFY(child<QTimer>("Timer1")->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"),
+                             WaitMs);
+
+    // The user comes back to the window: the mark goes.
+    QVERIFY(x11::clickAt(mainInsideTopLeft() + EmptySpot));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"), WaitMs);
+}
+
+QTEST_MAIN(FloatingBarWmTest)
+
+#include "floatingbar_wm_test.moc"

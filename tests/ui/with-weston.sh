@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command in a private Wayland session: a headless weston with XWayland, started here and
+# stopped afterwards, also on failure. The command sees what a Wayland desktop sets
+# (WAYLAND_DISPLAY, DISPLAY of XWayland, XDG_SESSION_TYPE=wayland) and no QT_QPA_PLATFORM; give
+# one with env if the test needs it. Exits 77 (a skipped test for ctest) when weston cannot run.
+set -euo pipefail
+runtime_dir=$(mktemp -d)
+chmod 700 "$runtime_dir"
+weston_pid=
+cleanup() {
+  # Stopping weston also stops XWayland and every client left in the session.
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true
+  rm -rf "$runtime_dir"
+}
+trap cleanup EXIT
+
+skip() {
+  echo "SKIP: $1" >&2
+  [ -f "$runtime_dir/weston.log" ] && sed 's/^/  weston: /' "$runtime_dir/weston.log" >&2
+  exit 77
+}
+
+command -v weston >/dev/null || skip "weston is not installed"
+socket="ulmetra-test-$$"
+log="$runtime_dir/weston.log"
+XDG_RUNTIME_DIR="$runtime_dir" weston --no-config --backend=headless-backend.so --xwayland \
+  --socket="$socket" --idle-time=0 --log="$log" >/dev/null 2>&1 &
+weston_pid=$!
+
+# Ready once the Wayland socket exists and XWayland's display is announced.
+x_display=
+for _ in $(seq 400); do
+  kill -0 "$weston_pid" 2>/dev/null || skip "weston exited while starting"
+  if [ -S "$runtime_dir/$socket" ] && [ -f "$log" ]; then
+    x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+    [ -n "$x_display" ] && break
+  fi
+  sleep 0.05
+done
+[ -n "$x_display" ] || skip "weston did not offer a Wayland socket and an XWayland display"
+
+env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" \
+  DISPLAY="$x_display" XDG_SESSION_TYPE=wayland "$@"

@@ -1,0 +1,144 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// What a user does and sees on an X11 desktop, through the X tools: real pointer input that goes
+// through the window manager (xdotool), and the window manager's view of the windows (xprop,
+// xwininfo, wmctrl). QTest's own events reach the widgets directly and would bypass it.
+
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ulmetra::ui::testing::x11 {
+
+// What the tool printed; nothing if it failed or hung.
+inline std::optional<QString> run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// What the tool printed, or an empty string if it failed.
+inline QString output(const QString &program, const QStringList &arguments)
+{
+    return run(program, arguments).value_or(QString());
+}
+
+inline QString hexId(quintptr window)
+{
+    return QStringLiteral("0x%1").arg(window, 0, 16);
+}
+
+// Moves the pointer and waits until the server has moved it.
+inline bool movePointer(const QPoint &globalPos)
+{
+    return run("xdotool",
+               {"mousemove", "--sync", QString::number(globalPos.x()),
+                QString::number(globalPos.y())})
+        .has_value();
+}
+
+inline bool pressButton()
+{
+    return run("xdotool", {"mousedown", "1"}).has_value();
+}
+
+inline bool releaseButton()
+{
+    return run("xdotool", {"mouseup", "1"}).has_value();
+}
+
+inline bool clickAt(const QPoint &globalPos)
+{
+    return movePointer(globalPos) && pressButton() && releaseButton();
+}
+
+inline QPoint pointer()
+{
+    const QString shell = output("xdotool", {"getmouselocation", "--shell"});
+    const auto x = QRegularExpression("X=(-?\\d+)").match(shell);
+    const auto y = QRegularExpression("Y=(-?\\d+)").match(shell);
+    if (!x.hasMatch() || !y.hasMatch())
+        return {};
+    return {x.captured(1).toInt(), y.captured(1).toInt()};
+}
+
+// The window's inside (without the window manager's frame) on the screen; empty when unknown.
+inline QRect inside(quintptr window)
+{
+    const QString info = output("xwininfo", {"-id", hexId(window)});
+    const auto number = [&info](const char *label) {
+        const auto match = QRegularExpression(QLatin1String(label) + ":\\s*(-?\\d+)").match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    const int width = number("Width");
+    const int height = number("Height");
+    if (width < 0 || height < 0)
+        return {};
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), width, height};
+}
+
+// The window manager's frame around the window's inside; null when it has none.
+inline QMargins frameExtents(quintptr window)
+{
+    const QString value = output("xprop", {"-id", hexId(window), "_NET_FRAME_EXTENTS"});
+    const auto match = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(value);
+    if (!match.hasMatch())
+        return {};
+    // The property lists left, right, top, bottom.
+    return {match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+            match.captured(4).toInt()};
+}
+
+inline bool isMapped(quintptr window)
+{
+    return output("xwininfo", {"-id", hexId(window)}).contains("Map State: IsViewable");
+}
+
+// The window ids a root-window property lists, in its order.
+inline QList<quintptr> rootWindows(const char *property)
+{
+    QList<quintptr> windows;
+    const QString value = output("xprop", {"-root", QLatin1String(property)});
+    auto matches = QRegularExpression("0x[0-9a-fA-F]+").globalMatch(value.section('#', 1));
+    while (matches.hasNext())
+        windows.append(matches.next().captured().toULongLong(nullptr, 16));
+    return windows;
+}
+
+inline quintptr activeWindow()
+{
+    const QList<quintptr> active = rootWindows("_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.first();
+}
+
+// The window's _NET_WM_STATE atoms as xprop names them.
+inline QString windowState(quintptr window)
+{
+    return output("xprop", {"-id", hexId(window), "_NET_WM_STATE"});
+}
+
+// Asks the window manager to close the window, as its close box does (_NET_CLOSE_WINDOW).
+inline bool closeThroughWindowManager(quintptr window)
+{
+    return run("wmctrl", {"-i", "-c", hexId(window)}).has_value();
+}
+
+}  // namespace ulmetra::ui::testing::x11
