@@ -9,12 +9,16 @@
 // lives for the whole run. The handlers are methods of the main window; TimerCore is the Qt-free
 // base of the window class (ui's TForm1 derives from it), so the handlers and the window's own
 // fields btime and sekisanmax belong to the window as they should, while the core still builds
-// and is tested without Qt. A test derives a small fake form from TimerCore instead.
+// and is tested without Qt. A test derives a small fake form from TimerCore instead, which makes
+// the handlers public again.
 //
 // TimerCore's constructor points the program-wide Form1 at the new form, so Form1 is valid before
 // the derived window calls FormCreate. FormCreate resets timerState, so every form (and every
 // test) starts from the same initial state. The core never reads a clock: the window's Timer1
 // calls Timer1Timer once per second, and everything reaches the screen through Controls.
+//
+// The handlers are protected: the window wraps each in a slot of the same name that turns an
+// exception into an error box, so that slot is the one way in, whatever type a caller holds.
 
 #include "controls.h"
 
@@ -53,6 +57,11 @@ public:
     // The controls of this window; valid from FormCreate on.
     virtual Controls &controls() = 0;
 
+    std::int32_t btime
+        = 0;  // total at the latest countdown Start, in seconds; 0 after a count-up Start
+    std::int32_t sekisanmax = 0;  // count-up end value, in seconds; 0 when none is set
+
+protected:
     void FormCreate();
     void Timer1Timer();
 
@@ -74,10 +83,6 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
-
-    std::int32_t btime
-        = 0;  // total at the latest countdown Start, in seconds; 0 after a count-up Start
-    std::int32_t sekisanmax = 0;  // count-up end value, in seconds; 0 when none is set
 
 private:
     void countDown();
