@@ -13,9 +13,11 @@
 // the handlers public again.
 //
 // TimerCore's constructor points the program-wide Form1 at the new form, so Form1 is valid before
-// the derived window calls FormCreate. FormCreate resets timerState, so every form (and every
-// test) starts from the same initial state. The core never reads a clock: the window's Timer1
-// calls Timer1Timer once per second, and everything reaches the screen through Controls.
+// the derived window calls FormCreate. There is one form at a time: constructing a second while
+// the first lives throws std::logic_error, and destroying the form clears Form1. FormCreate resets
+// timerState, so every form (and every test) starts from the same initial state. The core never
+// reads a clock: the window's Timer1 calls Timer1Timer once per second, and everything reaches the
+// screen through Controls.
 //
 // The handlers are protected: the window wraps each in a slot of the same name that turns an
 // exception into an error box, so that slot is the one way in, whatever type a caller holds.
@@ -43,8 +45,9 @@ inline constexpr std::int64_t MaximumTotalSeconds = 2147483647;
 
 inline TimerState timerState;
 
-// hour * 3600 + minute * 60 + second, in 64 bits so that no counter value can overflow it.
-std::int64_t totalSeconds(const TimerState &state = timerState);
+// The counters of timerState as one number of seconds, in 64 bits so that no counter value can
+// overflow it.
+std::int64_t totalSeconds();
 
 class TimerCore
 {
@@ -85,6 +88,7 @@ protected:
     void Button5Click();
 
 private:
+    void clearTimeAndMemory();
     void countDown();
     void countUp();
     void timeUp();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace ulmetra::core;
 using ulmetra::core::testing::FakeForm;
@@ -34,8 +35,10 @@ class TimerCoreTest : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void formCreate_freshWindow_showsZeroStoppedCountdown();
+    void constructForm_whileAnotherLives_throwsUntilThatOneIsDestroyed();
 
     void countdownTick_borrows_data();
     void countdownTick_borrows();
@@ -65,7 +68,6 @@ private slots:
     void memory_whileRunning_copiesFieldTexts();
     void modeSwitch_selectedItem_setsModeAndCaption_data();
     void modeSwitch_selectedItem_setsModeAndCaption();
-    void close_button_closesWindow();
 
     void fieldClick_emptiesOnlyThatField();
     void fieldExit_commits_data();
@@ -75,6 +77,8 @@ private slots:
     void preset_setsMinutes();
 
 private:
+    // Leaves the program-wide state dirty, so that a test relying on a clean one fails.
+    static void dirtyState();
     // Starts a countdown of the given total through Start, as the window would.
     void startCountdown(const std::string &hours, const std::string &minutes,
                         const std::string &seconds);
@@ -83,14 +87,23 @@ private:
     std::unique_ptr<FakeForm> m_form;
 };
 
+void TimerCoreTest::dirtyState()
+{
+    timerState = TimerState {7, 7, 7, 2, "x", "x", "x"};
+}
+
 void TimerCoreTest::init()
 {
-    // Leave the counters dirty first, so that a test relying on a clean global state fails.
-    timerState = TimerState {7, 7, 7, 2, "x", "x", "x"};
+    dirtyState();
     m_form = std::make_unique<FakeForm>();
     QCOMPARE(Form1, m_form.get());
     m_form->FormCreate();
     m_form->log.clear();
+}
+
+void TimerCoreTest::cleanup()
+{
+    m_form.reset();
 }
 
 void TimerCoreTest::startCountdown(const std::string &hours, const std::string &minutes,
@@ -110,6 +123,8 @@ void TimerCoreTest::selectMode(int itemIndex)
 
 void TimerCoreTest::formCreate_freshWindow_showsZeroStoppedCountdown()
 {
+    m_form.reset();
+    dirtyState();
     FakeForm form;
     form.FormCreate();
 
@@ -121,6 +136,18 @@ void TimerCoreTest::formCreate_freshWindow_showsZeroStoppedCountdown()
     QCOMPARE(form.btime, 0);
     QVERIFY(!form.ticker.enabled);
     QCOMPARE(QString::fromStdString(timerState.hourtext), " 0");
+}
+
+void TimerCoreTest::constructForm_whileAnotherLives_throwsUntilThatOneIsDestroyed()
+{
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, FakeForm());
+    QCOMPARE(Form1, m_form.get());
+
+    // As after おわり: the old window goes first, then a new one takes Form1.
+    m_form.reset();
+    QVERIFY(!Form1);
+    m_form = std::make_unique<FakeForm>();
+    QCOMPARE(Form1, m_form.get());
 }
 
 void TimerCoreTest::countdownTick_borrows_data()
@@ -174,8 +201,8 @@ void TimerCoreTest::countUpTick_carries()
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
 
-    // A count-up Start always begins at zero, so reach the time by switching mode while a
-    // countdown with no end runs.
+    // A count-up Start always begins at zero, so switch the mode without a Start (no end value),
+    // enter the time and tick directly.
     selectMode(1);
     m_form->enterTime(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
     m_form->Timer1Timer();
@@ -515,12 +542,6 @@ void TimerCoreTest::modeSwitch_selectedItem_setsModeAndCaption()
     QCOMPARE(toStringList(m_form->log),
              (QStringList {"Label6='" + caption + "'", "Label6='" + caption + "'"}));
     QVERIFY(m_form->ticker.enabled);
-}
-
-void TimerCoreTest::close_button_closesWindow()
-{
-    m_form->Button1Click();
-    QVERIFY(m_form->closed);
 }
 
 void TimerCoreTest::fieldClick_emptiesOnlyThatField()

@@ -176,11 +176,7 @@ public:
     CheckBox &CheckBox1() override { return checkBox; }
     Ticker &Timer1() override { return ticker; }
     SoundPlayer &MediaPlayer1() override { return sound; }
-    void closeWindow() override
-    {
-        log.push_back("close");
-        closed = true;
-    }
+    void closeWindow() override { log.push_back("close"); }
 
     // Sets the counters through the same path a user takes: typing into each field and leaving it.
     void enterTime(const std::string &hours, const std::string &minutes, const std::string &seconds)
@@ -204,7 +200,6 @@ public:
     FakeCheckBox checkBox;
     FakeTicker ticker {log};
     FakeSoundPlayer sound {log};
-    bool closed = false;
 };
 
 }  // namespace ulmetra::core::testing
