@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace ulmetra::core {
 
@@ -139,6 +140,7 @@ void TimerCore::clearTimeAndMemory()
     timerState.second = 0;
     timerState.minute = 0;
     timerState.hour = 0;
+    timerState.lastTickTotal = 0;
     showtime();
     c.Edit4().setText("");
     c.Edit5().setText("");
@@ -183,6 +185,7 @@ void TimerCore::countDown()
             }
         }
     }
+    timerState.lastTickTotal = std::int32_t(totalSeconds());
 
     ProgressBar &bar = controls().ProgressBar1();
     bar.setPosition(bar.position() - 1);
@@ -196,6 +199,7 @@ void TimerCore::countUp()
     // The counters never go past the supported total; reaching it ends the count-up like an end
     // value would.
     if (totalSeconds() >= MaximumTotalSeconds) {
+        timerState.lastTickTotal = std::int32_t(MaximumTotalSeconds);
         timeUp();
         return;
     }
@@ -220,10 +224,15 @@ void TimerCore::countUp()
         std::min<std::int64_t>(std::int64_t(bar.position()) + 2, MaximumTotalSeconds)));
     bar.setPosition(bar.position() - 1);
 
-    // Reaching or passing the end value ends the count-up. Passing happens when an entry or a
-    // preset while running put the time past it, or when a countdown that kept the end value of
-    // an earlier count-up was switched to count-up.
-    if (sekisanmax > 0 && totalSeconds() >= sekisanmax) {
+    // The count-up ends when this tick reaches the end value, or when the end value lies between
+    // the total the previous tick (or Start) left and this one: an entry or a preset made since
+    // then jumped over it. An end value the time was already past when counting up began (one
+    // kept from an earlier count-up, met by a countdown switched to count-up) never ends it.
+    const std::int64_t total = totalSeconds();
+    const std::int64_t previous = std::exchange(timerState.lastTickTotal, std::int32_t(total));
+    const bool reached = total == sekisanmax;
+    const bool jumpedOver = previous < sekisanmax && sekisanmax < total;
+    if (sekisanmax > 0 && (reached || jumpedOver)) {
         bar.setPosition(sekisanmax);
         timeUp();
     }
@@ -262,6 +271,7 @@ void TimerCore::StartClick()
         timerState.minute = 0;
         timerState.second = 0;
     }
+    timerState.lastTickTotal = std::int32_t(totalSeconds());
     showtime();
     c.ProgressBar1().setPosition(btime);
     c.Timer1().setEnabled(true);

@@ -38,6 +38,10 @@ struct TimerState
     std::string hourtext;        // display text last written for hour
     std::string minutetext;      // display text last written for minute
     std::string secondtext;      // display text last written for second
+    // The total the latest tick or Start left, in seconds. Entries, presets and mode switches
+    // leave it alone, so a count-up tick can tell an end value that an entry jumped over from
+    // one that was behind the time before the count-up began.
+    std::int32_t lastTickTotal = 0;
 };
 
 // The largest total, in seconds, that the counters may hold (2^31 - 1).
