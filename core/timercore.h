@@ -38,9 +38,9 @@ struct TimerState
     std::string hourtext;        // display text last written for hour
     std::string minutetext;      // display text last written for minute
     std::string secondtext;      // display text last written for second
-    // The total the latest tick or Start left, in seconds. Entries, presets and mode switches
-    // leave it alone, so a count-up tick can tell an end value that an entry jumped over from
-    // one that was behind the time before the count-up began.
+    // The total the latest tick or Start left, in seconds; 0 after FormCreate and Reset. Entries,
+    // presets and mode switches leave it alone, so a count-up tick can tell an end value that an
+    // entry jumped over from one that was behind the time before the count-up began.
     std::int32_t lastTickTotal = 0;
 };
 
