@@ -6,7 +6,8 @@
 #include "timetext.h"
 
 #include <algorithm>
-#include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace ulmetra::core {
 
@@ -17,6 +18,13 @@ namespace {
 constexpr std::int32_t CountdownMode = 1;
 constexpr std::int32_t SecondsPerMinute = 60;
 constexpr std::int32_t MinutesPerHour = 60;
+
+// hour, minute and second as one number of seconds. The parts are bounded by 32-bit counters
+// or inputs, so the 64-bit result cannot overflow.
+constexpr std::int64_t totalOf(std::int64_t hour, std::int64_t minute, std::int64_t second)
+{
+    return (hour * MinutesPerHour + minute) * SecondsPerMinute + second;
+}
 
 const std::string CountdownCaption = "減算";
 const std::string CountUpCaption = "積算";
@@ -34,9 +42,9 @@ struct WideTime
 // Applies an entered value v >= 0 to its field: a value under 60 replaces its own unit, the part
 // of a larger one that overflows 60 is carried into the next unit. The hours field replaces the
 // hours outright.
-WideTime committed(const TimerState &state, Field field, std::int64_t v)
+WideTime committed(Field field, std::int64_t v)
 {
-    WideTime time {state.hour, state.minute, state.second};
+    WideTime time {timerState.hour, timerState.minute, timerState.second};
     switch (field) {
     case Field::Hours:
         time.hour = v;
@@ -67,8 +75,7 @@ WideTime committed(const TimerState &state, Field field, std::int64_t v)
 
 bool fitsTotal(const WideTime &time)
 {
-    // Each part is bounded by the 32-bit input or counters, so this sum cannot overflow 64 bits.
-    return time.hour * 3600 + time.minute * 60 + time.second <= MaximumTotalSeconds;
+    return totalOf(time.hour, time.minute, time.second) <= MaximumTotalSeconds;
 }
 
 void store(const WideTime &time)
@@ -85,7 +92,7 @@ void commitField(TextBox &edit, Field field)
 {
     const auto v = textToInteger(edit.text());
     if (v && *v >= 0) {
-        const WideTime time = committed(timerState, field, *v);
+        const WideTime time = committed(field, *v);
         if (fitsTotal(time))
             store(time);
     }
@@ -94,9 +101,9 @@ void commitField(TextBox &edit, Field field)
 
 }  // namespace
 
-std::int64_t totalSeconds(const TimerState &state)
+std::int64_t totalSeconds()
 {
-    return std::int64_t(state.hour) * 3600 + std::int64_t(state.minute) * 60 + state.second;
+    return totalOf(timerState.hour, timerState.minute, timerState.second);
 }
 
 void showtime()
@@ -110,30 +117,42 @@ void showtime()
     controls.Edit3().setText(timerState.secondtext);
 }
 
+// showtime and the handlers share the one program-wide state, so a second live form would
+// silently take it over: that is a programming error, raised where it happens.
 TimerCore::TimerCore()
 {
+    if (Form1)
+        throw std::logic_error("a second main window was created while the first one lives");
     Form1 = this;
 }
 
 TimerCore::~TimerCore()
 {
-    if (Form1 == this)
-        Form1 = nullptr;
+    Form1 = nullptr;
+}
+
+// The time goes to 0:00:00 with no end value, and the memory row empties. The first control
+// write is Edit1's.
+void TimerCore::clearTimeAndMemory()
+{
+    Controls &c = controls();
+    sekisanmax = 0;
+    timerState.second = 0;
+    timerState.minute = 0;
+    timerState.hour = 0;
+    timerState.lastTickTotal = 0;
+    showtime();
+    c.Edit4().setText("");
+    c.Edit5().setText("");
+    c.Edit6().setText("");
 }
 
 void TimerCore::FormCreate()
 {
     Controls &c = controls();
-    sekisanmax = 0;
     c.Timer1().setEnabled(false);
-    timerState.second = 0;
-    timerState.minute = 0;
-    timerState.hour = 0;
-    showtime();
+    clearTimeAndMemory();
     timerState.timermode = CountdownMode;
-    c.Edit4().setText("");
-    c.Edit5().setText("");
-    c.Edit6().setText("");
     c.Label7().setCaption("");
 }
 
@@ -148,32 +167,31 @@ void TimerCore::Timer1Timer()
 
 void TimerCore::countDown()
 {
-    ProgressBar &bar = controls().ProgressBar1();
-    // A tick that begins at 0:00:00 (the time was set to zero while running) ends the countdown
-    // there instead of borrowing into negative hours.
-    if (totalSeconds() == 0) {
-        bar.setPosition(bar.position() - 1);
-        showtime();
-        timeUp();
-        return;
-    }
-
-    timerState.second -= 1;
-    bar.setPosition(bar.position() - 1);
-    if (timerState.hour == 0 && timerState.minute == 0 && timerState.second == 0) {
-        showtime();
-        timeUp();
-        return;
-    }
-    if (timerState.second < 0) {
-        timerState.second = SecondsPerMinute - 1;
-        timerState.minute -= 1;
-        if (timerState.minute < 0) {
-            timerState.minute = MinutesPerHour - 1;
-            timerState.hour -= 1;
+    // The last second ends the countdown at 0:00:00. So does a tick that begins there, which
+    // happens when zero was entered while running, or when a count-up Start (which begins at
+    // zero) was switched to countdown before its first tick; it stays at zero instead of
+    // borrowing into negative hours.
+    const bool lastSecond = totalSeconds() <= 1;
+    if (lastSecond) {
+        timerState.second = 0;
+    } else {
+        timerState.second -= 1;
+        if (timerState.second < 0) {
+            timerState.second = SecondsPerMinute - 1;
+            timerState.minute -= 1;
+            if (timerState.minute < 0) {
+                timerState.minute = MinutesPerHour - 1;
+                timerState.hour -= 1;
+            }
         }
     }
+    timerState.lastTickTotal = std::int32_t(totalSeconds());
+
+    ProgressBar &bar = controls().ProgressBar1();
+    bar.setPosition(bar.position() - 1);
     showtime();
+    if (lastSecond)
+        timeUp();
 }
 
 void TimerCore::countUp()
@@ -181,6 +199,7 @@ void TimerCore::countUp()
     // The counters never go past the supported total; reaching it ends the count-up like an end
     // value would.
     if (totalSeconds() >= MaximumTotalSeconds) {
+        timerState.lastTickTotal = std::int32_t(MaximumTotalSeconds);
         timeUp();
         return;
     }
@@ -205,9 +224,15 @@ void TimerCore::countUp()
         std::min<std::int64_t>(std::int64_t(bar.position()) + 2, MaximumTotalSeconds)));
     bar.setPosition(bar.position() - 1);
 
-    // Reaching or passing the end value ends the count-up; passing happens only when the time
-    // was entered past it while running.
-    if (sekisanmax > 0 && totalSeconds() >= sekisanmax) {
+    // The count-up ends when this tick reaches the end value, or when the end value lies between
+    // the total the previous tick (or Start) left and this one: an entry or a preset made since
+    // then jumped over it. An end value the time was already past when counting up began (one
+    // kept from an earlier count-up, met by a countdown switched to count-up) never ends it.
+    const std::int64_t total = totalSeconds();
+    const std::int64_t previous = std::exchange(timerState.lastTickTotal, std::int32_t(total));
+    const bool reached = total == sekisanmax;
+    const bool jumpedOver = previous < sekisanmax && sekisanmax < total;
+    if (sekisanmax > 0 && (reached || jumpedOver)) {
         bar.setPosition(sekisanmax);
         timeUp();
     }
@@ -246,6 +271,7 @@ void TimerCore::StartClick()
         timerState.minute = 0;
         timerState.second = 0;
     }
+    timerState.lastTickTotal = std::int32_t(totalSeconds());
     showtime();
     c.ProgressBar1().setPosition(btime);
     c.Timer1().setEnabled(true);
@@ -259,14 +285,7 @@ void TimerCore::StopClick()
 void TimerCore::RESETClick()
 {
     Controls &c = controls();
-    sekisanmax = 0;
-    timerState.second = 0;
-    timerState.minute = 0;
-    timerState.hour = 0;
-    showtime();
-    c.Edit4().setText("");
-    c.Edit5().setText("");
-    c.Edit6().setText("");
+    clearTimeAndMemory();
     c.ProgressBar1().setPosition(0);
     c.Timer1().setEnabled(false);
     c.Label7().setCaption("");

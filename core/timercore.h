@@ -9,12 +9,18 @@
 // lives for the whole run. The handlers are methods of the main window; TimerCore is the Qt-free
 // base of the window class (ui's TForm1 derives from it), so the handlers and the window's own
 // fields btime and sekisanmax belong to the window as they should, while the core still builds
-// and is tested without Qt. A test derives a small fake form from TimerCore instead.
+// and is tested without Qt. A test derives a small fake form from TimerCore instead, which makes
+// the handlers public again.
 //
 // TimerCore's constructor points the program-wide Form1 at the new form, so Form1 is valid before
-// the derived window calls FormCreate. FormCreate resets timerState, so every form (and every
-// test) starts from the same initial state. The core never reads a clock: the window's Timer1
-// calls Timer1Timer once per second, and everything reaches the screen through Controls.
+// the derived window calls FormCreate. There is one form at a time: constructing a second while
+// the first lives throws std::logic_error, and destroying the form clears Form1. FormCreate resets
+// timerState, so every form (and every test) starts from the same initial state. The core never
+// reads a clock: the window's Timer1 calls Timer1Timer once per second, and everything reaches the
+// screen through Controls.
+//
+// The handlers are protected: the window wraps each in a slot of the same name that turns an
+// exception into an error box, so that slot is the one way in, whatever type a caller holds.
 
 #include "controls.h"
 
@@ -32,6 +38,10 @@ struct TimerState
     std::string hourtext;        // display text last written for hour
     std::string minutetext;      // display text last written for minute
     std::string secondtext;      // display text last written for second
+    // The total the latest tick or Start left, in seconds; 0 after FormCreate and Reset. Entries,
+    // presets and mode switches leave it alone, so a count-up tick can tell an end value that an
+    // entry jumped over from one that was behind the time before the count-up began.
+    std::int32_t lastTickTotal = 0;
 };
 
 // The largest total, in seconds, that the counters may hold (2^31 - 1).
@@ -39,8 +49,9 @@ inline constexpr std::int64_t MaximumTotalSeconds = 2147483647;
 
 inline TimerState timerState;
 
-// hour * 3600 + minute * 60 + second, in 64 bits so that no counter value can overflow it.
-std::int64_t totalSeconds(const TimerState &state = timerState);
+// The counters of timerState as one number of seconds, in 64 bits so that no counter value can
+// overflow it.
+std::int64_t totalSeconds();
 
 class TimerCore
 {
@@ -53,6 +64,11 @@ public:
     // The controls of this window; valid from FormCreate on.
     virtual Controls &controls() = 0;
 
+    std::int32_t btime
+        = 0;  // total at the latest countdown Start, in seconds; 0 after a count-up Start
+    std::int32_t sekisanmax = 0;  // count-up end value, in seconds; 0 when none is set
+
+protected:
     void FormCreate();
     void Timer1Timer();
 
@@ -75,11 +91,8 @@ public:
     void Button4Click();
     void Button5Click();
 
-    std::int32_t btime
-        = 0;  // total at the latest countdown Start, in seconds; 0 after a count-up Start
-    std::int32_t sekisanmax = 0;  // count-up end value, in seconds; 0 when none is set
-
 private:
+    void clearTimeAndMemory();
     void countDown();
     void countUp();
     void timeUp();

@@ -19,7 +19,7 @@
 #include <string>
 
 using ulmetra::fuzz::check;
-using ulmetra::ui::DecodeResult;
+using ulmetra::ui::sound::DecodeResult;
 
 namespace {
 
@@ -57,7 +57,7 @@ void checkOutcome(const DecodeResult &result)
     check(sound.channelCount >= 1 && sound.sampleRateHz >= 1, "a decoded sound has a format");
     check(!sound.samples.empty(), "a decoded sound has samples");
     check(sound.samples.size() % std::size_t(sound.channelCount) == 0, "whole frames only");
-    check(sound.samples.size() <= ulmetra::ui::MaxDecodedSamples, "within the size limit");
+    check(sound.samples.size() <= ulmetra::ui::sound::MaxDecodedSamples, "within the size limit");
     for (float sample : sound.samples)
         check(sample >= -1.0f && sample <= 1.0f, "samples within -1..1, no NaN");
 }
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(size == 0 || std::fwrite(data, 1, size, out) == size, "timeup.wav is written whole");
     std::fclose(out);
 
-    const DecodeResult fromFile = ulmetra::ui::decodeSoundFile(wav.string());
+    const DecodeResult fromFile = ulmetra::ui::sound::decodeSoundFile(wav.string());
     checkOutcome(fromFile);
-    const DecodeResult fromMemory = ulmetra::ui::decodeSoundBytes(std::span(data, size));
+    const DecodeResult fromMemory = ulmetra::ui::sound::decodeSoundBytes(std::span(data, size));
     checkOutcome(fromMemory);
 
     check(fromFile.ok() == fromMemory.ok(), "file and memory agree on whether it plays");

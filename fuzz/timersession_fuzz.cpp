@@ -6,8 +6,10 @@
 // box. Each byte picks one action; entries take a length byte and that many bytes of text.
 //
 // After every action the time is in range and shown, and each tick moves the time by exactly
-// one second in the mode's direction, or ends the run at its end: a countdown at 0:00:00, a
-// count-up at its end value or at the largest total.
+// one second in the mode's direction, or ends the run at its end, and only there: a countdown at
+// 0:00:00; a count-up at the largest total, or when a tick reaches its end value or passes one
+// that lay above the total the previous tick (or Start) left, which entries and presets do not
+// change.
 
 #include "fakeform.h"
 #include "fuzzcheck.h"
@@ -38,23 +40,26 @@ bool isDisplayText(const std::string &text, std::int32_t low, std::int32_t high)
     return value >= low && value <= high && padded(value) == text;
 }
 
-void checkTick(const FakeForm &form, std::int64_t before, bool countUp, std::int64_t after)
+// previous is the total the previous tick or Start left.
+void checkTick(const FakeForm &form, std::int64_t previous, std::int64_t before, bool countUp,
+               std::int64_t after)
 {
     if (!countUp) {
         if (before > 0)
             check(after == before - 1, "a countdown tick takes off one second");
         else
             check(after == 0, "a countdown at zero stays at zero");
-        if (after == 0)
-            check(!form.ticker.enabled, "a countdown stops at zero");
+        check(form.ticker.enabled == (after != 0), "a countdown stops at zero and only there");
         return;
     }
-    if (before < MaximumTotalSeconds)
-        check(after == before + 1, "a count-up tick adds one second");
-    else
+    if (before >= MaximumTotalSeconds) {
         check(after == before && !form.ticker.enabled, "a count-up stops at the largest total");
-    if (form.sekisanmax > 0 && after == form.sekisanmax)
-        check(!form.ticker.enabled, "a count-up stops at its end value");
+        return;
+    }
+    check(after == before + 1, "a count-up tick adds one second");
+    const std::int64_t end = form.sekisanmax;
+    const bool ends = end > 0 && (after == end || (previous < end && end < after));
+    check(form.ticker.enabled == !ends, "a count-up stops at its end value and only there");
 }
 
 void checkState(const FakeForm &form)
@@ -85,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FakeForm form;
     form.FormCreate();
     form.log.reserve(64);
+    // The total the latest tick or Start left, kept here apart from the core's own record.
+    std::int64_t previous = 0;
 
     std::size_t at = 0;
     auto next = [&]() -> std::uint8_t {
@@ -102,18 +109,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 const std::int64_t before = totalSeconds();
                 const bool countUp = timerState.timermode == 2;
                 form.Timer1Timer();
-                checkTick(form, before, countUp, totalSeconds());
+                checkTick(form, previous, before, countUp, totalSeconds());
+                previous = totalSeconds();
             }
             break;
         }
-        case 3:
+        case 3: {
+            // A countdown Start at zero does nothing at all.
+            const bool startsNothing = timerState.timermode == 1 && totalSeconds() == 0;
             form.StartClick();
+            if (!startsNothing)
+                previous = totalSeconds();
             break;
+        }
         case 4:
             form.StopClick();
             break;
         case 5:
             form.RESETClick();
+            previous = 0;
             break;
         case 6:
             form.LAPBUTTONClick();

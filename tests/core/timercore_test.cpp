@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace ulmetra::core;
 using ulmetra::core::testing::FakeForm;
@@ -34,13 +35,15 @@ class TimerCoreTest : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void formCreate_freshWindow_showsZeroStoppedCountdown();
+    void constructForm_whileAnotherLives_throwsUntilThatOneIsDestroyed();
 
     void countdownTick_borrows_data();
     void countdownTick_borrows();
-    void countUpTick_carries_data();
-    void countUpTick_carries();
+    void countUpTick_timeSetWhileRunning_carriesOrEnds_data();
+    void countUpTick_timeSetWhileRunning_carriesOrEnds();
     void countdown_reachingZero_stopsAndPlaysWhenTicked_data();
     void countdown_reachingZero_stopsAndPlaysWhenTicked();
     void countdown_timeUpSoundFails_keepsTimeUpValues();
@@ -50,7 +53,6 @@ private slots:
     void tick_modeSwitchedWhileRunning_countsTheNewWay();
 
     void countdownTick_startingAtZero_timesUpAtZero();
-    void countUpTick_enteredPastEndValue_timesUpAtTotalReached();
     void countUpTick_atLargestTotal_timesUpWithoutOverflow();
     void countUpTick_afterLongestCountdown_stepsBarWithoutOverflow();
 
@@ -65,7 +67,6 @@ private slots:
     void memory_whileRunning_copiesFieldTexts();
     void modeSwitch_selectedItem_setsModeAndCaption_data();
     void modeSwitch_selectedItem_setsModeAndCaption();
-    void close_button_closesWindow();
 
     void fieldClick_emptiesOnlyThatField();
     void fieldExit_commits_data();
@@ -75,6 +76,8 @@ private slots:
     void preset_setsMinutes();
 
 private:
+    // Leaves the program-wide state dirty, so that a test relying on a clean one fails.
+    static void dirtyState();
     // Starts a countdown of the given total through Start, as the window would.
     void startCountdown(const std::string &hours, const std::string &minutes,
                         const std::string &seconds);
@@ -83,14 +86,23 @@ private:
     std::unique_ptr<FakeForm> m_form;
 };
 
+void TimerCoreTest::dirtyState()
+{
+    timerState = TimerState {7, 7, 7, 2, "x", "x", "x", 7};
+}
+
 void TimerCoreTest::init()
 {
-    // Leave the counters dirty first, so that a test relying on a clean global state fails.
-    timerState = TimerState {7, 7, 7, 2, "x", "x", "x"};
+    dirtyState();
     m_form = std::make_unique<FakeForm>();
     QCOMPARE(Form1, m_form.get());
     m_form->FormCreate();
     m_form->log.clear();
+}
+
+void TimerCoreTest::cleanup()
+{
+    m_form.reset();
 }
 
 void TimerCoreTest::startCountdown(const std::string &hours, const std::string &minutes,
@@ -110,6 +122,8 @@ void TimerCoreTest::selectMode(int itemIndex)
 
 void TimerCoreTest::formCreate_freshWindow_showsZeroStoppedCountdown()
 {
+    m_form.reset();
+    dirtyState();
     FakeForm form;
     form.FormCreate();
 
@@ -121,6 +135,18 @@ void TimerCoreTest::formCreate_freshWindow_showsZeroStoppedCountdown()
     QCOMPARE(form.btime, 0);
     QVERIFY(!form.ticker.enabled);
     QCOMPARE(QString::fromStdString(timerState.hourtext), " 0");
+}
+
+void TimerCoreTest::constructForm_whileAnotherLives_throwsUntilThatOneIsDestroyed()
+{
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, FakeForm());
+    QCOMPARE(Form1, m_form.get());
+
+    // As after おわり: the old window goes first, then a new one takes Form1.
+    m_form.reset();
+    QVERIFY(!Form1);
+    m_form = std::make_unique<FakeForm>();
+    QCOMPARE(Form1, m_form.get());
 }
 
 void TimerCoreTest::countdownTick_borrows_data()
@@ -154,33 +180,90 @@ void TimerCoreTest::countdownTick_borrows()
     QVERIFY(m_form->ticker.enabled);
 }
 
-void TimerCoreTest::countUpTick_carries_data()
+void TimerCoreTest::countUpTick_timeSetWhileRunning_carriesOrEnds_data()
 {
-    QTest::addColumn<QStringList>("before");
+    // A count-up to endValue (0:00:00: none) is started and ticked ticksBefore times. Then either
+    // a time is entered while it runs, or, with countdownFrom set, a countdown from that time is
+    // started, ticked once and switched to count-up, keeping the count-up's end value. One more
+    // tick gives after, and ends the count-up or not.
+    QTest::addColumn<QStringList>("endValue");
+    QTest::addColumn<int>("ticksBefore");
+    QTest::addColumn<QStringList>("entered");
+    QTest::addColumn<QStringList>("countdownFrom");
     QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("ends");
 
+    const QStringList none = {"0", "0", "0"};
     QTest::newRow("0:00:00 -> 0:00:01")
-        << QStringList {"0", "0", "0"} << QStringList {" 0", " 0", " 1"};
-    QTest::newRow("0:00:59 -> 0:01:00")
-        << QStringList {"0", "0", "59"} << QStringList {" 0", " 1", " 0"};
-    QTest::newRow("0:59:59 -> 1:00:00")
-        << QStringList {"0", "59", "59"} << QStringList {" 1", " 0", " 0"};
+        << none << 0 << none << QStringList() << QStringList {" 0", " 0", " 1"} << false;
+    QTest::newRow("0:00:59 -> 0:01:00") << none << 0 << QStringList {"0", "0", "59"}
+                                        << QStringList() << QStringList {" 0", " 1", " 0"} << false;
+    QTest::newRow("0:59:59 -> 1:00:00") << none << 0 << QStringList {"0", "59", "59"}
+                                        << QStringList() << QStringList {" 1", " 0", " 0"} << false;
     QTest::newRow("99:59:59 -> 100:00:00")
-        << QStringList {"99", "59", "59"} << QStringList {"100", " 0", " 0"};
+        << none << 0 << QStringList {"99", "59", "59"} << QStringList()
+        << QStringList {"100", " 0", " 0"} << false;
+    QTest::newRow("end 0:05:00, 0:04:59 entered at 0:04:00 -> ends reaching it")
+        << QStringList {"0", "5", "0"} << 240 << QStringList {"0", "4", "59"} << QStringList()
+        << QStringList {" 0", " 5", " 0"} << true;
+    QTest::newRow("end 0:05:00, 0:10:00 entered at 0:04:00 -> ends at 0:10:01")
+        << QStringList {"0", "5", "0"} << 240 << QStringList {"0", "10", "0"} << QStringList()
+        << QStringList {" 0", "10", " 1"} << true;
+    QTest::newRow("end 0:05:00, 0:10:00 entered before the first tick -> ends at 0:10:01")
+        << QStringList {"0", "5", "0"} << 0 << QStringList {"0", "10", "0"} << QStringList()
+        << QStringList {" 0", "10", " 1"} << true;
+    QTest::newRow("end 0:05:00, 0:05:00 entered at 0:04:00 -> ends at 0:05:01")
+        << QStringList {"0", "5", "0"} << 240 << QStringList {"0", "5", "0"} << QStringList()
+        << QStringList {" 0", " 5", " 1"} << true;
+    QTest::newRow("end 0:00:10, 0:05:01 entered at 0:00:01 -> ends at 0:05:02")
+        << QStringList {"0", "0", "10"} << 1 << QStringList {"0", "5", "1"} << QStringList()
+        << QStringList {" 0", " 5", " 2"} << true;
+    QTest::newRow("end 0:05:00, 0:02:00 entered at 0:04:00 -> runs on")
+        << QStringList {"0", "5", "0"} << 240 << QStringList {"0", "2", "0"} << QStringList()
+        << QStringList {" 0", " 2", " 1"} << false;
+    QTest::newRow("end 0:00:02 run out, countdown from 0:05:02 switched -> runs on")
+        << QStringList {"0", "0", "2"} << 2 << QStringList() << QStringList {"0", "5", "2"}
+        << QStringList {" 0", " 5", " 2"} << false;
+    QTest::newRow("end 0:00:02 run out, countdown from 0:00:02 switched -> ends reaching it")
+        << QStringList {"0", "0", "2"} << 2 << QStringList() << QStringList {"0", "0", "2"}
+        << QStringList {" 0", " 0", " 2"} << true;
 }
 
-void TimerCoreTest::countUpTick_carries()
+void TimerCoreTest::countUpTick_timeSetWhileRunning_carriesOrEnds()
 {
-    QFETCH(QStringList, before);
+    QFETCH(QStringList, endValue);
+    QFETCH(int, ticksBefore);
+    QFETCH(QStringList, entered);
+    QFETCH(QStringList, countdownFrom);
     QFETCH(QStringList, after);
+    QFETCH(bool, ends);
 
-    // A count-up Start always begins at zero, so reach the time by switching mode while a
-    // countdown with no end runs.
+    // A count-up Start always begins at zero, so the time is set once it runs.
+    m_form->enterTime(endValue[0].toStdString(), endValue[1].toStdString(),
+                      endValue[2].toStdString());
     selectMode(1);
-    m_form->enterTime(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
+    m_form->StartClick();
+    for (int tick = 0; tick < ticksBefore; ++tick)
+        m_form->Timer1Timer();
+    if (countdownFrom.isEmpty()) {
+        QVERIFY(m_form->ticker.enabled);
+        m_form->enterTime(entered[0].toStdString(), entered[1].toStdString(),
+                          entered[2].toStdString());
+    } else {
+        selectMode(0);
+        startCountdown(countdownFrom[0].toStdString(), countdownFrom[1].toStdString(),
+                       countdownFrom[2].toStdString());
+        m_form->Timer1Timer();
+        selectMode(1);
+    }
+    m_form->sound.playCount = 0;
     m_form->Timer1Timer();
 
     QCOMPARE(fieldsOf(*m_form), after);
+    QCOMPARE(m_form->ticker.enabled, !ends);
+    QCOMPARE(m_form->sound.playCount, ends ? 1 : 0);
+    if (ends)
+        QCOMPARE(m_form->bar.position(), m_form->sekisanmax);
 }
 
 void TimerCoreTest::countdown_reachingZero_stopsAndPlaysWhenTicked_data()
@@ -304,22 +387,6 @@ void TimerCoreTest::countdownTick_startingAtZero_timesUpAtZero()
 
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", " 0"}));
     QCOMPARE(timerState.hour, 0);
-    QVERIFY(!m_form->ticker.enabled);
-    QCOMPARE(m_form->sound.playCount, 1);
-}
-
-void TimerCoreTest::countUpTick_enteredPastEndValue_timesUpAtTotalReached()
-{
-    m_form->enterTime("0", "0", "10");
-    selectMode(1);
-    m_form->StartClick();
-    m_form->Timer1Timer();
-    m_form->edit2.type("5");
-    m_form->Edit2Exit();
-    m_form->Timer1Timer();
-
-    QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 5", " 2"}));
-    QCOMPARE(m_form->bar.position(), 10);
     QVERIFY(!m_form->ticker.enabled);
     QCOMPARE(m_form->sound.playCount, 1);
 }
@@ -515,12 +582,6 @@ void TimerCoreTest::modeSwitch_selectedItem_setsModeAndCaption()
     QCOMPARE(toStringList(m_form->log),
              (QStringList {"Label6='" + caption + "'", "Label6='" + caption + "'"}));
     QVERIFY(m_form->ticker.enabled);
-}
-
-void TimerCoreTest::close_button_closesWindow()
-{
-    m_form->Button1Click();
-    QVERIFY(m_form->closed);
 }
 
 void TimerCoreTest::fieldClick_emptiesOnlyThatField()

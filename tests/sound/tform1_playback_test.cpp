@@ -132,7 +132,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 10'000);
         QVERIFY(PulseServer::stopRecording(recorder));
 
-        const auto recording = ulmetra::ui::decodeSoundFile("heard.wav");
+        const auto recording = ulmetra::ui::sound::decodeSoundFile("heard.wav");
         QVERIFY2(recording.ok(), recording.error.c_str());
         const auto tone = heard(recording.sound);
         const QString measured = QStringLiteral("audible %1 s over %2 s, RMS %3")

@@ -6,6 +6,7 @@
 // PULSE_SERVER at a socket that does not exist, so the machine's own sound set-up plays no part.
 
 #include "mappedlibraries.h"
+#include "soundmodule.h"
 #include "timeupsound.h"
 #include "wavbytes.h"
 
@@ -21,6 +22,7 @@ using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
 using ulmetra::ui::TimeUpSound;
+using ulmetra::ui::sound::SoundModuleEntryName;
 
 namespace {
 
@@ -88,7 +90,7 @@ private slots:
         QTest::newRow("no such file") << dir + QStringLiteral("/absent.so") << "が見つかりません";
         QTest::newRow("not a shared object") << dir + QStringLiteral("/garbage.so") << "garbage.so";
         QTest::newRow("no entry point")
-            << QStringLiteral(ULMETRA_STUB_MODULE) << "ulmetra_sound_module_v1";
+            << QStringLiteral(ULMETRA_STUB_MODULE) << QString::fromLatin1(SoundModuleEntryName);
         // A module in the current directory must never be picked up: that would run code from
         // wherever the user happens to start the program.
         QTest::newRow("relative name of a real module")

@@ -17,7 +17,7 @@
 #include <chrono>
 #include <memory>
 
-namespace ulmetra::ui {
+namespace ulmetra::ui::sound {
 
 namespace {
 
@@ -188,10 +188,10 @@ public:
 
 }  // namespace
 
-}  // namespace ulmetra::ui
+}  // namespace ulmetra::ui::sound
 
-extern "C" Q_DECL_EXPORT ulmetra::ui::SoundModule *ulmetra_sound_module_v1()
+extern "C" Q_DECL_EXPORT ulmetra::ui::sound::SoundModule *ULMETRA_SOUND_MODULE_ENTRY()
 {
-    static ulmetra::ui::SinkSoundModule module;
+    static ulmetra::ui::sound::SinkSoundModule module;
     return &module;
 }

@@ -10,7 +10,7 @@
 // everything that plays sound (Qt Multimedia, libsndfile and through them the sound server's
 // client library) and is loaded at the first time-up that needs it, so a program that never
 // plays a sound never maps any of it.
-namespace ulmetra::ui {
+namespace ulmetra::ui::sound {
 
 // One sound started by the module. It plays on by itself; destroying it stops the sound if it is
 // still playing and closes the output device.
@@ -38,9 +38,10 @@ protected:
     ~SoundModule() = default;
 };
 
-// The module's only exported symbol. Its version suffix changes whenever this interface does, so
-// a module from another build fails to resolve instead of being called with the wrong layout.
-inline constexpr char SoundModuleEntryName[] = "ulmetra_sound_module_v1";
+// The module's only exported symbol. ui/sound/CMakeLists.txt names it after the program's
+// version, so a module from another build fails to resolve instead of being called with the
+// wrong layout.
+inline constexpr char SoundModuleEntryName[] = ULMETRA_SOUND_MODULE_ENTRY_NAME;
 using SoundModuleEntry = SoundModule *(*)();
 
-}  // namespace ulmetra::ui
+}  // namespace ulmetra::ui::sound

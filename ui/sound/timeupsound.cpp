@@ -71,7 +71,7 @@ QStringList TimeUpSound::defaultModulePaths()
     return paths;
 }
 
-SoundModule &TimeUpSound::module()
+sound::SoundModule &TimeUpSound::module()
 {
     if (m_module)
         return *m_module;
@@ -93,12 +93,13 @@ SoundModule &TimeUpSound::module()
     auto library = std::make_unique<QLibrary>(path);
     if (!library->load())
         failToLoad(library->errorString());
-    const auto entry = reinterpret_cast<SoundModuleEntry>(library->resolve(SoundModuleEntryName));
+    const auto entry
+        = reinterpret_cast<sound::SoundModuleEntry>(library->resolve(sound::SoundModuleEntryName));
     // QLibrary::resolve() leaves no useful errorString() in Qt 6.4.
     if (!entry)
         failToLoad(QStringLiteral("%1 に関数 %2 がありません")
-                       .arg(path, QLatin1String(SoundModuleEntryName)));
-    SoundModule *module = entry();
+                       .arg(path, QLatin1String(sound::SoundModuleEntryName)));
+    sound::SoundModule *module = entry();
     if (!module)
         failToLoad({});
     m_library = std::move(library);
@@ -109,7 +110,7 @@ SoundModule &TimeUpSound::module()
 void TimeUpSound::play()
 {
     m_playback.reset();
-    PlaybackStart started = module().start(SoundFileName);
+    sound::PlaybackStart started = module().start(SoundFileName);
     if (!started.playback)
         fail(QString::fromStdString(started.error));
     m_playback = std::move(started.playback);

@@ -13,8 +13,10 @@ class QLibrary;
 
 namespace ulmetra::ui {
 
+namespace sound {
 class Playback;
 class SoundModule;
+}  // namespace sound
 
 // Plays "timeup.wav" from the current directory at each time-up.
 //
@@ -42,12 +44,12 @@ public:
     static QStringList defaultModulePaths();
 
 private:
-    SoundModule &module();
+    sound::SoundModule &module();
 
     QStringList m_modulePaths;  // empty: defaultModulePaths()
     std::unique_ptr<QLibrary> m_library;
-    SoundModule *m_module = nullptr;
-    std::unique_ptr<Playback> m_playback;
+    sound::SoundModule *m_module = nullptr;
+    std::unique_ptr<sound::Playback> m_playback;
 };
 
 }  // namespace ulmetra::ui

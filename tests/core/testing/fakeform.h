@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ulmetra::core::testing {
@@ -137,9 +138,29 @@ private:
 };
 
 // A main window without Qt: the core's handlers on one side, recorded controls on the other.
+// The handlers are public here, called directly, with no error box around them.
 class FakeForm : public TimerCore, public Controls
 {
 public:
+    using TimerCore::Button1Click;
+    using TimerCore::Button2Click;
+    using TimerCore::Button3Click;
+    using TimerCore::Button4Click;
+    using TimerCore::Button5Click;
+    using TimerCore::Edit1Click;
+    using TimerCore::Edit1Exit;
+    using TimerCore::Edit2Click;
+    using TimerCore::Edit2Exit;
+    using TimerCore::Edit3Click;
+    using TimerCore::Edit3Exit;
+    using TimerCore::FormCreate;
+    using TimerCore::LAPBUTTONClick;
+    using TimerCore::RESETClick;
+    using TimerCore::StartClick;
+    using TimerCore::StopClick;
+    using TimerCore::SYURUIEnter;
+    using TimerCore::Timer1Timer;
+
     Controls &controls() override { return *this; }
 
     TextBox &Edit1() override { return edit1; }
@@ -155,11 +176,7 @@ public:
     CheckBox &CheckBox1() override { return checkBox; }
     Ticker &Timer1() override { return ticker; }
     SoundPlayer &MediaPlayer1() override { return sound; }
-    void closeWindow() override
-    {
-        log.push_back("close");
-        closed = true;
-    }
+    void closeWindow() override { log.push_back("close"); }
 
     // Sets the counters through the same path a user takes: typing into each field and leaving it.
     void enterTime(const std::string &hours, const std::string &minutes, const std::string &seconds)
@@ -183,7 +200,6 @@ public:
     FakeCheckBox checkBox;
     FakeTicker ticker {log};
     FakeSoundPlayer sound {log};
-    bool closed = false;
 };
 
 }  // namespace ulmetra::core::testing

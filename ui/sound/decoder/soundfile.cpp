@@ -13,7 +13,7 @@
 #include <limits>
 #include <memory>
 
-namespace ulmetra::ui {
+namespace ulmetra::ui::sound {
 
 namespace {
 
@@ -175,4 +175,4 @@ DecodeResult decodeSoundBytes(std::span<const unsigned char> bytes)
     return decodeOpened(file.get(), info);
 }
 
-}  // namespace ulmetra::ui
+}  // namespace ulmetra::ui::sound
