@@ -3,28 +3,41 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What the program needs to build and run.
+# The Debian packages of each command: what its configure, build and run need, nothing more.
+
+# scripts/run: the program's build and run.
 run_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libsndfile1-dev
   fonts-ipafont-gothic librsvg2-bin
 )
 
-# What the tests need besides: a real X server for screenshots, a window manager and a second X
-# program to stand for a desktop, a headless Wayland compositor with XWayland and Qt's Wayland
-# plugin, a sound server to record the time-up sound from, clang's libFuzzer for the fuzz slices,
-# and the desktop-file validators.
+# scripts/monkey: the monkey drives the window offscreen, and a configure with tests needs nothing
+# beyond the program's own packages (the start-up watcher of the bench is skipped without Xdamage).
+monkey_packages=("${run_packages[@]}")
+
+# scripts/package: CPack's Debian generator runs `file` on every packed file to find the ELF ones,
+# and dpkg-shlibdeps (dpkg-dev) turns the libraries they link into Depends.
+package_packages=("${run_packages[@]}" dpkg-dev file)
+
+# scripts/fuzz: the fuzz targets are a project of their own, built with clang's libFuzzer; one of
+# them decodes sound through libsndfile.
+fuzz_packages=(cmake make pkg-config clang libclang-rt-14-dev libsndfile1-dev)
+
+# scripts/test: the package test packs a .deb as scripts/package does, and the fuzz slices run
+# scripts/fuzz. Besides: a real X server for screenshots; for the window-manager tests a window
+# manager, X tools to drive and inspect windows (xdotool, xprop and xwininfo, wmctrl) and a second
+# X program to stand for another application (xlogo); a Wayland compositor with XWayland and Qt's
+# Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators.
 test_packages=(
-  "${run_packages[@]}"
-  xvfb xauth xdotool x11-utils openbox wmctrl x11-apps
-  weston xwayland qt6-wayland
+  "${package_packages[@]}" "${fuzz_packages[@]}"
+  xvfb openbox xdotool x11-utils wmctrl x11-apps weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils sox
-  clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream
 )
 
-# What scripts/bench needs besides: a private X server, synthetic clicks, and Xlib with the DAMAGE
-# extension for the start-up watcher.
+# scripts/bench: a private X server, synthetic clicks, and Xlib with the DAMAGE extension for the
+# start-up watcher.
 bench_packages=(
   "${run_packages[@]}"
   xvfb xdotool x11-utils libx11-dev libxdamage-dev
@@ -33,8 +46,11 @@ bench_packages=(
 # Installs the named Debian packages that are missing; silent when none is.
 ensure_packages() {
   local missing=()
+  local -A seen=()
   local package
   for package in "$@"; do
+    [ -z "${seen[$package]:-}" ] || continue
+    seen[$package]=1
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
       || missing+=("$package")
   done
