@@ -8,11 +8,11 @@
 // core/ holds the timer: the program-wide counters, the one-second tick, the commands and the
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, so the core's
-//       handlers are the window's own methods. It builds every control at its fixed place, area
-//       by area, with ControlBuilder (controlbuilder.h: one shape per kind of control), gives the
-//       core FormControls, the adapters over the widgets (widgetcontrols.h), turns Qt signals into
-//       calls of the handlers (bindHandlers is the one table of control event -> handler), and
-//       owns the one-second QTimer and the time-up sound. Each behaviour
+//       handlers are the window's own methods. tform1.cpp builds every control at its fixed place,
+//       area by area, with ControlBuilder (controlbuilder.h: one shape per kind of control), gives
+//       the core FormControls, the adapters over the widgets (widgetcontrols.h), and owns the
+//       one-second QTimer and the time-up sound. tform1handlers.cpp turns Qt signals into calls of
+//       the handlers: bindHandlers is the one table of control event -> handler. Each behaviour
 //       beyond a plain widget is a small object of its own: the keypad (touchkeyboard.h), the
 //       floating bar (floatingbar.h), the arrow keys and Enter (keyboardnavigation.h), the radio
 //       group's focus-enter, which runs SYURUIEnter (radiogroupfocus.h), and the reset button's
