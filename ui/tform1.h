@@ -8,15 +8,17 @@
 // core/ holds the timer: the program-wide counters, the one-second tick, the commands and the
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, so the core's
-//       handlers are the window's own methods. It builds every control at its fixed place, gives
-//       the core FormControls, the adapters over the widgets (widgetcontrols.h), turns Qt signals
-//       into calls of the handlers, and owns the one-second QTimer and the time-up sound. Each
-//       behaviour beyond a plain widget is a small object of its own: the keypad
-//       (touchkeyboard.h), the floating bar (floatingbar.h), the arrow keys and Enter
-//       (keyboardnavigation.h), the radio group's focus-enter, which runs SYURUIEnter
-//       (radiogroupfocus.h), and the reset button's red caption (redcaptionbutton.h). Where the
-//       window would not fit its screen, ScreenFit (screenfit.h) picks one factor and LayoutScale
-//       (layoutscale.h) draws every place and font by it.
+//       handlers are the window's own methods. tform1.cpp builds every control at its fixed place,
+//       area by area, with ControlBuilder (controlbuilder.h: one shape per kind of control), gives
+//       the core FormControls, the adapters over the widgets (widgetcontrols.h), and owns the
+//       one-second QTimer and the time-up sound. tform1handlers.cpp turns Qt signals into calls of
+//       the handlers: bindHandlers is the one table of control event -> handler. Each behaviour
+//       beyond a plain widget is a small object of its own: the keypad (touchkeyboard.h), the
+//       floating bar (floatingbar.h), the arrow keys and Enter (keyboardnavigation.h), the radio
+//       group's focus-enter, which runs SYURUIEnter (radiogroupfocus.h), and the reset button's
+//       red caption (redcaptionbutton.h). Where the window would not fit its screen, ScreenFit
+//       (screenfit.h) picks one factor and LayoutScale (layoutscale.h) draws every place and font
+//       by it.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
 //       in a Wayland session), prepares the application (applicationsetup.h: the application's
 //       names, and the fonts behind the window's font families, fontfamilies.h), creates TForm1,
@@ -50,6 +52,7 @@ namespace ulmetra::ui {
 
 class FloatingBar;
 class FormControls;
+class RadioGroupFocus;
 class TimeField;
 class TouchKeyboard;
 
@@ -87,12 +90,21 @@ private slots:
     void Button5Click();
 
 private:
+    // Builds the controls area by area, each at its place in layout pixels.
     void createControls();
+    void createTimeFields();
+    void createProgressBarArea();
+    void createModeRow();
+    void createMemoryRow();
+    void createCommandButtons();
+    void createKeypadAndPresets();
     // Draws the layout at the factor: places, sizes, fonts, margins and the keypad's gaps.
     void applyLayoutScale(double factor);
     void FormCreate();
     void setTabAndArrowOrder();
     void watchRadioGroupFocus();
+    // Connects each control event to its handler; the one place to look up what runs when.
+    void bindHandlers();
 
     TimeField *Edit1 = nullptr;                 // hours field, display and entry
     TimeField *Edit2 = nullptr;                 // minutes field, display and entry
@@ -129,6 +141,7 @@ private:
     QRadioButton *m_countdownItem = nullptr;
     QRadioButton *m_countUpItem = nullptr;
     FloatingBar *m_floatingBar = nullptr;
+    RadioGroupFocus *m_radioGroupFocus = nullptr;
     std::unique_ptr<FormControls> m_controls;
     LayoutScale m_layout;
 };

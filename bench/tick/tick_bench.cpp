@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ulmetra::bench {
@@ -121,65 +122,59 @@ void printClickPoints(QWidget *window)
     }
 }
 
-}  // namespace
-
-}  // namespace ulmetra::bench
-
-int main(int argc, char *argv[])
+struct Options
 {
-    using namespace ulmetra::bench;
-    QApplication app(argc, argv);
-
     bool floor = false;
     bool verbose = false;
     bool clickPoints = false;
     int tickCount = 120;
-    const QStringList arguments = QCoreApplication::arguments();
+};
+
+// The options from the command line, or nothing after printing why they are wrong.
+std::optional<Options> parseOptions(const QStringList &arguments)
+{
+    Options options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--floor")) {
-            floor = true;
+            options.floor = true;
         } else if (arguments[i] == QLatin1String("--verbose")) {
-            verbose = true;
+            options.verbose = true;
         } else if (arguments[i] == QLatin1String("--click-points")) {
-            clickPoints = true;
+            options.clickPoints = true;
         } else if (arguments[i] == QLatin1String("--ticks") && i + 1 < arguments.size()) {
-            tickCount = arguments[++i].toInt();
+            options.tickCount = arguments[++i].toInt();
         } else {
             std::fprintf(stderr,
                          "usage: tick_bench [--floor] [--ticks N] [--verbose]\n"
                          "       tick_bench [--floor] --click-points\n");
-            return 2;
+            return std::nullopt;
         }
     }
-    if (tickCount < 2) {
+    if (options.tickCount < 2) {
         std::fprintf(stderr, "tick_bench: --ticks needs at least 2\n");
-        return 2;
+        return std::nullopt;
     }
+    return options;
+}
 
-    const std::unique_ptr<QWidget> window = makeWindow(floor);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
-        std::fprintf(stderr, "tick_bench: the window was never shown\n");
-        return 2;
-    }
-    if (clickPoints) {
-        printClickPoints(window.get());
-        return 0;
-    }
-
-    TickRecorder recorder(child<QTimer>(window.get(), "Timer1"), tickCount);
-    QTest::mouseClick(child<QRadioButton>(window.get(), "countUpItem"), Qt::LeftButton);
+// Starts a count-up with real clicks and runs the event loop until the recorder has all ticks.
+void recordCountUp(QApplication &app, QWidget *window, TickRecorder &recorder)
+{
+    QTest::mouseClick(child<QRadioButton>(window, "countUpItem"), Qt::LeftButton);
     // The timer starts inside the click on Start; its due times count from just before it.
     recorder.start();
-    QTest::mouseClick(child<QPushButton>(window.get(), "Start"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, "Start"), Qt::LeftButton);
     app.exec();
+}
 
+void printFigures(const TickRecorder &recorder, const Options &options)
+{
     const auto &ticks = recorder.ticks();
     std::vector<double> deviations;
     Clock::time_point previous = recorder.started();
     for (const Clock::time_point tick : ticks) {
         const double periodMs = toMs(tick - previous);
-        if (verbose) {
+        if (options.verbose) {
             std::fprintf(stderr, "period %zu: %.3f ms\n", deviations.size() + 1, periodMs);
         }
         deviations.push_back(std::abs(periodMs - TickIntervalMs));
@@ -189,9 +184,39 @@ int main(int argc, char *argv[])
     const double elapsedMs = toMs(ticks.back() - recorder.started());
     std::printf("window=%s ticks=%zu mean_period_ms=%.3f p50_dev_ms=%.3f p99_dev_ms=%.3f "
                 "max_dev_ms=%.3f drift_ms=%.3f\n",
-                floor ? "floor" : "ulmetra", ticks.size(),
+                options.floor ? "floor" : "ulmetra", ticks.size(),
                 elapsedMs / static_cast<double>(ticks.size()), percentile(deviations, 0.50),
                 percentile(deviations, 0.99), deviations.back(),
                 elapsedMs - TickIntervalMs * static_cast<double>(ticks.size()));
+}
+
+}  // namespace
+
+}  // namespace ulmetra::bench
+
+int main(int argc, char *argv[])
+{
+    using namespace ulmetra::bench;
+    QApplication app(argc, argv);
+
+    const std::optional<Options> options = parseOptions(QCoreApplication::arguments());
+    if (!options) {
+        return 2;
+    }
+
+    const std::unique_ptr<QWidget> window = makeWindow(options->floor);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        std::fprintf(stderr, "tick_bench: the window was never shown\n");
+        return 2;
+    }
+    if (options->clickPoints) {
+        printClickPoints(window.get());
+        return 0;
+    }
+
+    TickRecorder recorder(child<QTimer>(window.get(), "Timer1"), options->tickCount);
+    recordCountUp(app, window.get(), recorder);
+    printFigures(recorder, *options);
     return 0;
 }
