@@ -7,8 +7,9 @@
 //
 // core/ holds the timer: the program-wide counters, the one-second tick, the commands and the
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
-// ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, so the core's
-//       handlers are the window's own methods. tform1.cpp builds every control at its fixed place,
+// ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, whose handlers
+//       are protected: the window's guarded slots of the same names are the one way to run them.
+//       tform1.cpp builds every control at its fixed place,
 //       area by area, with ControlBuilder (controlbuilder.h: one shape per kind of control), gives
 //       the core FormControls, the adapters over the widgets (widgetcontrols.h), and owns the
 //       one-second QTimer and the time-up sound. tform1handlers.cpp turns Qt signals into calls of
