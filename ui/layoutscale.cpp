@@ -25,6 +25,9 @@ double fitFactor(const QSize &available, const QMargins &frame, const QSize &lay
 
 void LayoutScale::setFactor(double factor)
 {
+    // Every recorded widget already stands at this factor.
+    if (factor == m_factor)
+        return;
     m_factor = factor;
     for (const Placed &placed : std::as_const(m_placed)) {
         if (placed.widget && placed.widget->parentWidget() == placed.parent)

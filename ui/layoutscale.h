@@ -36,7 +36,7 @@ public:
     { }
 
     double factor() const { return m_factor; }
-    // Sets the factor and redraws every recorded widget's place and font at it.
+    // Sets the factor and, when it changed, redraws every recorded widget's place and font at it.
     void setFactor(double factor);
 
     int length(int layoutPx) const;

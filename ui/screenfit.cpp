@@ -51,6 +51,9 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose && !m_framed
                && m_window->windowHandle()->isExposed()) {
         m_framed = true;
+        // Fitted once for good: the window's events (a repaint every tick) no longer pass here.
+        m_window->removeEventFilter(this);
+        m_window->windowHandle()->removeEventFilter(this);
         refitInFrame();
     }
     return false;
