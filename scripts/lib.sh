@@ -66,6 +66,22 @@ ensure_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# choose_run_folder CALLER_DIR CHIME_DIR
+# ulmetra plays timeup.wav from its working directory. scripts/run starts it in the caller's folder
+# when that holds a timeup.wav (the user's own sound wins, even one the program then cannot play,
+# whose error box says so), otherwise in the build's folder that holds the chime. Sets run_folder,
+# and run_sound to one line saying which sound time-up plays.
+choose_run_folder() {
+  local caller_dir=$1 chime_dir=$2
+  if [ -e "$caller_dir/timeup.wav" ] || [ -L "$caller_dir/timeup.wav" ]; then
+    run_folder=$caller_dir
+    run_sound="Time-up sound: your own $caller_dir/timeup.wav"
+  else
+    run_folder=$chime_dir
+    run_sound="Time-up sound: ulmetra's chime, $chime_dir/timeup.wav (a timeup.wav in the folder you start from plays instead)"
+  fi
+}
+
 # configure_and_build BUILD_DIR [cmake options...]
 configure_and_build() {
   local build_dir=$1
