@@ -28,12 +28,13 @@ fuzz_packages=(cmake make pkg-config clang libclang-rt-14-dev libsndfile1-dev)
 # scripts/fuzz. Besides: a real X server for screenshots; for the window-manager tests a window
 # manager, X tools to drive and inspect windows (xdotool, xprop and xwininfo, wmctrl) and a second
 # X program to stand for another application (xlogo); a Wayland compositor with XWayland and Qt's
-# Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators.
+# Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators,
+# and gio (libglib2.0-bin) to start the installed program from its desktop entry as a menu does.
 test_packages=(
   "${package_packages[@]}" "${fuzz_packages[@]}"
   xvfb openbox xdotool x11-utils wmctrl x11-apps weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils sox
-  desktop-file-utils appstream
+  desktop-file-utils appstream libglib2.0-bin
 )
 
 # scripts/bench: a private X server, synthetic clicks, and Xlib with the DAMAGE extension for the
