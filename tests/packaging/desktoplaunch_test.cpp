@@ -5,7 +5,8 @@
 // desktop entry, with the prefix's bin on PATH, from a folder without timeup.wav. Run under a
 // window manager on a private X server, against a private PulseAudio whose null sink's monitor is
 // recorded. With every setting at its default, a 2 s countdown typed and started with real X input
-// ends with the installed chime and no error box.
+// ends with the installed chime and no error box; the same program started by hand in a folder
+// without timeup.wav still shows the error box.
 
 #include "applicationsetup.h"
 #include "pulseserver.h"
@@ -39,8 +40,19 @@ private slots:
     void initTestCase();
     void cleanup();
     void menuStart_countdownEnds_playsInstalledChime();
+    void handStartWithoutSound_countdownEnds_showsErrorBox();
 
 private:
+    // What a desktop session gives the programs it starts: the prefix's bin on PATH, the sound
+    // server, and no Qt platform chosen.
+    QProcessEnvironment desktopEnvironment() const;
+    QString folderWithoutSound() const;
+    // Waits for the started program's window; sets m_window and m_pid.
+    void findLaunchedWindow();
+    QString workingDirectory() const;  // of the started program
+    // With real X input: a click on the seconds field, 2 typed, a click on スタート.
+    void startTwoSecondCountdown();
+
     QString prefix() const { return m_work.filePath(QStringLiteral("prefix")); }
     QString installedChime() const
     {
@@ -114,11 +126,8 @@ void DesktopLaunchTest::cleanup()
     m_window = 0;
 }
 
-void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
+QProcessEnvironment DesktopLaunchTest::desktopEnvironment() const
 {
-    // The launcher's own folder holds no timeup.wav: only the entry's Path can lead to the chime.
-    const QString launcherDir = m_work.filePath(QStringLiteral("launcher"));
-    QVERIFY(QDir().mkpath(launcherDir));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PATH"),
                        prefix() + QStringLiteral("/bin:")
@@ -126,16 +135,17 @@ void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
     environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(m_server.serverAddress()));
     // A desktop chooses no Qt platform: the program picks X11 for itself on this display.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QProcess gio;
-    gio.setProcessEnvironment(environment);
-    gio.setWorkingDirectory(launcherDir);
-    gio.setProcessChannelMode(QProcess::ForwardedChannels);
-    gio.start(QStringLiteral("gio"),
-              {QStringLiteral("launch"),
-               prefix() + QStringLiteral("/share/applications/io.github.ulmetra.Ulmetra.desktop")});
-    QVERIFY(gio.waitForFinished(30'000));
-    QCOMPARE(gio.exitCode(), 0);
+    return environment;
+}
 
+QString DesktopLaunchTest::folderWithoutSound() const
+{
+    const QString folder = m_work.filePath(QStringLiteral("no-sound"));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+void DesktopLaunchTest::findLaunchedWindow()
+{
     // Our own window for the click points is gone; the one titled ウルメトラ is the launched one.
     QTRY_VERIFY_WITH_TIMEOUT(
         (m_window = x11::output("xdotool", {"search", "--onlyvisible", "--name", "ウルメトラ"})
@@ -145,16 +155,45 @@ void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
         30'000);
     m_pid = pid_t(x11::output("xdotool", {"getwindowpid", QString::number(m_window)}).toInt());
     QVERIFY(m_pid > 0);
-    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(m_pid)).canonicalFilePath(),
-             QFileInfo(prefix() + QStringLiteral("/share/ulmetra")).canonicalFilePath());
+}
 
+QString DesktopLaunchTest::workingDirectory() const
+{
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(m_pid)).canonicalFilePath();
+}
+
+void DesktopLaunchTest::startTwoSecondCountdown()
+{
     const QRect inside = x11::inside(m_window);
     QVERIFY(!inside.isEmpty());
-    QProcess recorder;
-    QVERIFY(m_server.startRecording(recorder, m_work.filePath(QStringLiteral("heard.wav"))));
     QVERIFY(x11::clickAt(inside.topLeft() + m_secondsField));
     QVERIFY(x11::run("xdotool", {"type", "2"}).has_value());
     QVERIFY(x11::clickAt(inside.topLeft() + m_startButton));
+}
+
+void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
+{
+    // The launcher's own folder holds no timeup.wav: only the entry's Path can lead to the chime.
+    QProcess gio;
+    gio.setProcessEnvironment(desktopEnvironment());
+    gio.setWorkingDirectory(folderWithoutSound());
+    gio.setProcessChannelMode(QProcess::ForwardedChannels);
+    gio.start(QStringLiteral("gio"),
+              {QStringLiteral("launch"),
+               prefix() + QStringLiteral("/share/applications/io.github.ulmetra.Ulmetra.desktop")});
+    QVERIFY(gio.waitForFinished(30'000));
+    QCOMPARE(gio.exitCode(), 0);
+    findLaunchedWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(workingDirectory(),
+             QFileInfo(prefix() + QStringLiteral("/share/ulmetra")).canonicalFilePath());
+
+    QProcess recorder;
+    QVERIFY(m_server.startRecording(recorder, m_work.filePath(QStringLiteral("heard.wav"))));
+    startTwoSecondCountdown();
+    if (QTest::currentTestFailed())
+        return;
 
     // Two seconds later the sound starts, and it closes its output after the last frame.
     QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 10'000);
@@ -178,6 +217,31 @@ void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
                  < 0.03 + inFile.audibleSeconds * 0.03,
              qPrintable(measured));
     QVERIFY2(std::abs(played.rms - inFile.rms) < 0.02, qPrintable(measured));
+}
+
+// The installed chime is found only through the working directory: the same program started by
+// hand elsewhere reports the missing file, in the one error box, and plays nothing.
+void DesktopLaunchTest::handStartWithoutSound_countdownEnds_showsErrorBox()
+{
+    const QString folder = folderWithoutSound();
+    QProcess program;
+    program.setProcessEnvironment(desktopEnvironment());
+    program.setWorkingDirectory(folder);
+    program.setProgram(prefix() + QStringLiteral("/bin/ulmetra"));
+    qint64 pid = 0;
+    QVERIFY(program.startDetached(&pid));
+    m_pid = pid_t(pid);
+    findLaunchedWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_pid, pid_t(pid));
+    QCOMPARE(workingDirectory(), QFileInfo(folder).canonicalFilePath());
+
+    startTwoSecondCountdown();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindows().size(), 2, 10'000);
+    QCOMPARE(m_server.sinkInputs(), QStringList());
 }
 
 QTEST_MAIN(DesktopLaunchTest)
