@@ -164,6 +164,8 @@ QString DesktopLaunchTest::workingDirectory() const
 
 void DesktopLaunchTest::startTwoSecondCountdown()
 {
+    // The window manager activates a new window; the typed digit goes to the active one.
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_window, 10'000);
     const QRect inside = x11::inside(m_window);
     QVERIFY(!inside.isEmpty());
     QVERIFY(x11::clickAt(inside.topLeft() + m_secondsField));
