@@ -28,12 +28,13 @@ fuzz_packages=(cmake make pkg-config clang libclang-rt-14-dev libsndfile1-dev)
 # scripts/fuzz. Besides: a real X server for screenshots; for the window-manager tests a window
 # manager, X tools to drive and inspect windows (xdotool, xprop and xwininfo, wmctrl) and a second
 # X program to stand for another application (xlogo); a Wayland compositor with XWayland and Qt's
-# Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators.
+# Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators,
+# and gio (libglib2.0-bin) to start the installed program from its desktop entry as a menu does.
 test_packages=(
   "${package_packages[@]}" "${fuzz_packages[@]}"
   xvfb openbox xdotool x11-utils wmctrl x11-apps weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils sox
-  desktop-file-utils appstream
+  desktop-file-utils appstream libglib2.0-bin
 )
 
 # scripts/bench: a private X server, synthetic clicks, and Xlib with the DAMAGE extension for the
@@ -64,6 +65,22 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# choose_run_folder CALLER_DIR CHIME_DIR
+# ulmetra plays timeup.wav from its working directory. scripts/run starts it in the caller's folder
+# when that holds a timeup.wav (the user's own sound wins, even one the program then cannot play,
+# whose error box says so), otherwise in the build's folder that holds the chime. Sets run_folder,
+# and run_sound to one line saying which sound time-up plays.
+choose_run_folder() {
+  local caller_dir=$1 chime_dir=$2
+  if [ -e "$caller_dir/timeup.wav" ] || [ -L "$caller_dir/timeup.wav" ]; then
+    run_folder=$caller_dir
+    run_sound="Time-up sound: your own $caller_dir/timeup.wav"
+  else
+    run_folder=$chime_dir
+    run_sound="Time-up sound: ulmetra's chime, $chime_dir/timeup.wav (a timeup.wav in the folder you start from plays instead)"
+  fi
 }
 
 # configure_and_build BUILD_DIR [cmake options...]

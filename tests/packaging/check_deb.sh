@@ -14,7 +14,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch"
-"$here/check_layout.sh" "$scratch/usr" "$(dpkg-deb -f "$deb" Version)"
+"$here/check_layout.sh" "$scratch/usr" "$(dpkg-deb -f "$deb" Version)" /usr
 
 depends=$(dpkg-deb -f "$deb" Depends)
 missing=()

@@ -2,13 +2,16 @@
 # SPDX-FileCopyrightText: ulmetra contributors
 # SPDX-License-Identifier: MIT
 #
-# check_layout.sh PREFIX VERSION
+# check_layout.sh PREFIX VERSION [INSTALLED_FOR]
 # Checks that an installed tree (PREFIX is its "usr" folder) has every file where the desktop looks
-# for it, under the one application id, and nothing meant only for building.
+# for it, under the one application id, and nothing meant only for building. INSTALLED_FOR is the
+# prefix the files were installed for, which the menu entry names (default PREFIX; /usr for a
+# tree unpacked or staged elsewhere).
 set -euo pipefail
 
 prefix=$1
 version=$2
+installed_for=${3:-$1}
 id=io.github.ulmetra.Ulmetra
 failures=0
 
@@ -39,6 +42,20 @@ expect_file "$desktop"
 if [ -f "$prefix/$desktop" ]; then
   grep -qx "Exec=ulmetra" "$prefix/$desktop" || fail "$desktop does not start bin/ulmetra"
   grep -qx "Icon=$id" "$prefix/$desktop" || fail "$desktop does not name the icon $id"
+  # The program looks for timeup.wav in its working directory, which Path= sets for a menu start.
+  grep -qxF "Path=$installed_for/share/ulmetra" "$prefix/$desktop" \
+    || fail "$desktop does not start ulmetra in $installed_for/share/ulmetra: $(grep '^Path' "$prefix/$desktop")"
+  if command -v desktop-file-validate >/dev/null; then
+    problems=$(desktop-file-validate "$prefix/$desktop" 2>&1) || true
+    [ -z "$problems" ] || fail "$desktop: $problems"
+  fi
+fi
+chime=share/ulmetra/timeup.wav
+if [ -f "$prefix/$chime" ]; then
+  [ "$(head -c 4 "$prefix/$chime")$(head -c 12 "$prefix/$chime" | tail -c 4)" = RIFFWAVE ] \
+    || fail "$chime is not a WAV file"
+else
+  fail "missing $chime"
 fi
 
 metainfo=share/metainfo/$id.metainfo.xml

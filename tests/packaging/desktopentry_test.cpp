@@ -25,9 +25,16 @@ private slots:
     void metainfo_ids_matchDesktopFileName();
 
 private:
+    // The metainfo is installed as it is; the desktop entry is written from a template.
     QString dataFile(const QString &suffix) const
     {
         return QStringLiteral(ULMETRA_DATA_DIR "/") + QGuiApplication::desktopFileName() + suffix;
+    }
+
+    QString desktopEntryFile() const
+    {
+        return QStringLiteral(ULMETRA_DESKTOP_ENTRY_DIR "/") + QGuiApplication::desktopFileName()
+            + QStringLiteral(".desktop");
     }
 
     QHash<QString, QString> m_entry;  // the unlocalised keys of [Desktop Entry]
@@ -37,7 +44,7 @@ void DesktopEntryTest::initTestCase()
 {
     ulmetra::app::prepareApplication();
 
-    QFile file(dataFile(QStringLiteral(".desktop")));
+    QFile file(desktopEntryFile());
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text),
              qPrintable(file.fileName() + QStringLiteral(" does not open")));
     bool inMainGroup = false;
@@ -63,6 +70,9 @@ void DesktopEntryTest::desktopEntry_key_matchesProgram_data()
     QTest::newRow("Icon = desktop file name (icon file names)")
         << "Icon" << QGuiApplication::desktopFileName();
     QTest::newRow("Exec = installed program") << "Exec" << QStringLiteral(ULMETRA_PROGRAM_NAME);
+    // The program looks for timeup.wav in its working directory.
+    QTest::newRow("Path = folder of the installed chime")
+        << "Path" << QStringLiteral(ULMETRA_INSTALLED_DATA_DIR);
 }
 
 void DesktopEntryTest::desktopEntry_key_matchesProgram()

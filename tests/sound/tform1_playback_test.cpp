@@ -147,6 +147,45 @@ private slots:
         QVERIFY2(std::abs(tone.rms - ToneRms) < 0.02, qPrintable(measured));
     }
 
+    // The chime that ulmetra ships: a mono sound whose notes fade out, heard from its strike to
+    // where it fades below the loudness counted, as loud as in the file.
+    void timeUp_countdownWithShippedChime_playsItToTheEnd()
+    {
+        QFile::remove(QStringLiteral("timeup.wav"));
+        QVERIFY(QFile::copy(QStringLiteral(ULMETRA_CHIME_FILE), QStringLiteral("timeup.wav")));
+        const auto chime = ulmetra::ui::sound::decodeSoundFile("timeup.wav");
+        QVERIFY2(chime.ok(), chime.error.c_str());
+        const auto inFile = heard(chime.sound);
+        QVERIFY(inFile.audibleSeconds > 0.5);
+
+        QProcess recorder;
+        QVERIFY(m_server.startRecording(recorder, m_workDir.filePath(QStringLiteral("heard.wav"))));
+        BoxCloser boxes;
+        countDownOneSecond();
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), 5000);
+        QTest::qWait(int(double(chime.sound.frameCount()) / chime.sound.sampleRateHz * 1000)
+                     + 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 10'000);
+        QVERIFY(PulseServer::stopRecording(recorder));
+        QCOMPARE(boxes.texts, QStringList());
+
+        const auto recording = ulmetra::ui::sound::decodeSoundFile("heard.wav");
+        QVERIFY2(recording.ok(), recording.error.c_str());
+        const auto played = heard(recording.sound);
+        const QString measured = QStringLiteral("audible %1 s over %2 s, RMS %3; in the file %4 s, "
+                                                "RMS %5")
+                                     .arg(played.audibleSeconds)
+                                     .arg(played.spanSeconds)
+                                     .arg(played.rms)
+                                     .arg(inFile.audibleSeconds)
+                                     .arg(inFile.rms);
+        QVERIFY2(std::abs(played.audibleSeconds - inFile.audibleSeconds)
+                     < 0.03 + inFile.audibleSeconds * 0.03,
+                 qPrintable(measured));
+        QVERIFY2(played.spanSeconds < inFile.spanSeconds * 1.4 + 0.05, qPrintable(measured));
+        QVERIFY2(std::abs(played.rms - inFile.rms) < 0.02, qPrintable(measured));
+    }
+
     void timeUp_twiceWhileSoundPlays_closesFirstAndPlaysAgain()
     {
         QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
