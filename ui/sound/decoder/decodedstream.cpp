@@ -70,6 +70,18 @@ bool writeAll(int fd, const void *data, std::size_t size)
 
 }  // namespace
 
+std::optional<std::size_t> decodedStreamLength(std::span<const unsigned char> header)
+{
+    const std::optional<Header> parsed = parseHeader(header);
+    if (!parsed)
+        return std::nullopt;
+    if (parsed->kind == ErrorKind && parsed->valueCount <= MaxDecodedStreamErrorBytes)
+        return DecodedStreamHeaderBytes + std::size_t(parsed->valueCount);
+    if (parsed->kind == SoundKind && parsed->valueCount <= MaxDecodedSamples)
+        return DecodedStreamHeaderBytes + std::size_t(parsed->valueCount) * sizeof(float);
+    return std::nullopt;
+}
+
 bool writeDecodedStream(int fd, const DecodeResult &result)
 {
     Header header;

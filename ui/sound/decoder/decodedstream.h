@@ -27,6 +27,10 @@ inline constexpr std::size_t MaxDecodedStreamErrorBytes = 4096;
 inline constexpr std::size_t MaxDecodedStreamBytes
     = DecodedStreamHeaderBytes + MaxDecodedSamples * sizeof(float);
 
+// How long the whole stream is, read from its first DecodedStreamHeaderBytes; nothing when they
+// are not a header of one.
+std::optional<std::size_t> decodedStreamLength(std::span<const unsigned char> header);
+
 // Writes result to the file descriptor; false when the stream could not be written whole.
 bool writeDecodedStream(int fd, const DecodeResult &result);
 
