@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // Any bytes as "timeup.wav": decoding either gives a playable sound or fails with a text, never
-// crashes or leaks. The bytes go through both ways in: written to a real timeup.wav and read by
+// crashes or leaks. The bytes go through both ways in: written to a file and read by
 // path, as at time-up, and handed over in memory; the two must agree.
 //
 // libsndfile never returns from sf_open on some malformed files. The program bounds that by
@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +30,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,33 +40,43 @@ using ulmetra::ui::sound::DecodeResult;
 
 namespace {
 
-// Inputs of the fuzzer's size decode in milliseconds even under the sanitizers (the program itself
-// waits 1.5 s for its decoder); mutants of a file that hangs libsndfile hang too, each costing
-// this.
-constexpr auto DecodeBound = std::chrono::milliseconds(500);
+// The child may spend this much CPU time on one input; inputs of the fuzzer's size need a few
+// milliseconds even under the sanitizers, and every mutant of a file that hangs libsndfile costs
+// this much. CPU time rather than the clock, so that a busy machine does not turn a slow input into
+// a hang in one run and not in the next (the program itself waits 1.5 s of the clock).
+constexpr long DecodeCpuBoundUs = 500'000;
+// Only a child stopped in the kernel takes longer than this.
+constexpr auto ReplyBound = std::chrono::seconds(30);
 
-// One folder per fuzzing process, removed at exit, so that parallel runs never share the file.
-class ScratchFolder
+// The file the bytes are written to, as timeup.wav would be. It lives in memory, one per
+// fuzzing process, so parallel runs never share it, and its path (/proc/self/fd/N) is the same in
+// every run: a random folder name would reach libFuzzer's table of compared strings and make runs
+// from the same seed differ.
+class SoundFile
 {
 public:
-    ScratchFolder()
+    SoundFile()
+        : m_fd(::memfd_create("timeup.wav", 0))
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ulmetra-fuzz-XXXXXX");
-        check(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
-        m_path = pattern;
+        check(m_fd >= 0, "an in-memory file can be made");
+        m_path = "/proc/self/fd/" + std::to_string(m_fd);
     }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    ~SoundFile() { ::close(m_fd); }
+    SoundFile(const SoundFile &) = delete;
+    SoundFile &operator=(const SoundFile &) = delete;
 
-    std::filesystem::path file(const char *name) const { return m_path / name; }
+    void write(const std::uint8_t *data, std::size_t size) const
+    {
+        check(::ftruncate(m_fd, 0) == 0, "timeup.wav can be emptied");
+        check(size == 0 || ::pwrite(m_fd, data, size, 0) == ssize_t(size),
+              "timeup.wav is written whole");
+    }
+
+    const std::string &path() const { return m_path; }
 
 private:
-    std::filesystem::path m_path;
+    int m_fd;
+    std::string m_path;
 };
 
 // A child process that decodes the file at path on request with the decoder program's code and
@@ -85,15 +96,15 @@ public:
     DecoderChild(const DecoderChild &) = delete;
     DecoderChild &operator=(const DecoderChild &) = delete;
 
-    // The stream for the file as it is now, or nothing when the child did not deliver it within
-    // DecodeBound; it is killed then.
+    // The stream for the file as it is now, or nothing when the child used up DecodeCpuBoundUs
+    // on it (or, stopped, took ReplyBound) and so was ended.
     std::optional<std::vector<unsigned char>> decode()
     {
         if (m_pid < 0)
             start();
         const char request = 'd';
         check(::write(m_requests, &request, 1) == 1, "the decoder child takes a request");
-        const auto deadline = std::chrono::steady_clock::now() + DecodeBound;
+        const auto deadline = std::chrono::steady_clock::now() + ReplyBound;
         std::vector<unsigned char> stream(ulmetra::ui::sound::DecodedStreamHeaderBytes);
         if (!readFully(stream.data(), stream.size(), deadline)) {
             stop();
@@ -122,10 +133,18 @@ private:
         if (m_pid == 0) {
             ::close(requests[1]);
             ::close(replies[0]);
+            // The CPU timer ends the child with SIGPROF once an input has used up its bound.
+            ::signal(SIGPROF, SIG_DFL);
             char request = 0;
             while (::read(requests[0], &request, 1) == 1) {
-                if (!ulmetra::ui::sound::writeDecodedStream(
-                        replies[1], ulmetra::ui::sound::decodeSoundFile(m_path)))
+                itimerval bound {};
+                bound.it_value.tv_sec = DecodeCpuBoundUs / 1'000'000;
+                bound.it_value.tv_usec = DecodeCpuBoundUs % 1'000'000;
+                ::setitimer(ITIMER_PROF, &bound, nullptr);
+                const DecodeResult result = ulmetra::ui::sound::decodeSoundFile(m_path);
+                const itimerval off {};
+                ::setitimer(ITIMER_PROF, &off, nullptr);
+                if (!ulmetra::ui::sound::writeDecodedStream(replies[1], result))
                     ::_exit(1);
             }
             ::_exit(0);
@@ -147,7 +166,7 @@ private:
         m_pid = -1;
     }
 
-    // False when the deadline passed first.
+    // False when the child ran out of CPU time or the deadline passed first.
     bool readFully(unsigned char *to, std::size_t size,
                    std::chrono::steady_clock::time_point deadline)
     {
@@ -160,7 +179,16 @@ private:
             if (::poll(&wait, 1, int(left.count())) <= 0)
                 continue;
             const ssize_t got = ::read(m_replies, to, size);
-            check(got > 0, "the decoder child stays alive");
+            if (got <= 0) {
+                int status = 0;
+                check(::waitpid(m_pid, &status, 0) == m_pid, "the child is reaped");
+                m_pid = -1;
+                ::close(m_requests);
+                ::close(m_replies);
+                check(WIFSIGNALED(status) && WTERMSIG(status) == SIGPROF,
+                      "the decoder child stays alive");
+                return false;
+            }
             to += got;
             size -= std::size_t(got);
         }
@@ -192,26 +220,21 @@ void checkOutcome(const DecodeResult &result)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const ScratchFolder folder;
-    const std::filesystem::path wav = folder.file("timeup.wav");
-
-    std::FILE *out = std::fopen(wav.c_str(), "wb");
-    check(out != nullptr, "timeup.wav can be written");
-    check(size == 0 || std::fwrite(data, 1, size, out) == size, "timeup.wav is written whole");
-    std::fclose(out);
+    static const SoundFile wav;
+    wav.write(data, size);
 
     // Whatever a decoder's stream may hold, reading it yields a valid outcome or nothing.
     if (const auto read = ulmetra::ui::sound::readDecodedStream(std::span(data, size)))
         checkOutcome(*read);
 
-    static DecoderChild decoder(wav.string());
+    static DecoderChild decoder(wav.path());
     const auto stream = decoder.decode();
     if (!stream)
         return 0;
     const auto fromChild = ulmetra::ui::sound::readDecodedStream(*stream);
     check(fromChild.has_value(), "the decoder's stream reads back");
 
-    const DecodeResult fromFile = ulmetra::ui::sound::decodeSoundFile(wav.string());
+    const DecodeResult fromFile = ulmetra::ui::sound::decodeSoundFile(wav.path());
     checkOutcome(fromFile);
     check(fromChild->error == fromFile.error && fromChild->sound.samples == fromFile.sound.samples
               && fromChild->sound.sampleRateHz == fromFile.sound.sampleRateHz
