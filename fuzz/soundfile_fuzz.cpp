@@ -48,6 +48,10 @@ constexpr long DecodeCpuBoundUs = 500'000;
 // Only a child stopped in the kernel takes longer than this.
 constexpr auto ReplyBound = std::chrono::seconds(30);
 
+// The plumbing to the child is left out of coverage: how many reads a reply takes depends on the
+// machine's timing, and counted loop turns would make runs from the same seed differ.
+#define ULMETRA_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // The file the bytes are written to, as timeup.wav would be. It lives in memory, one per
 // fuzzing process, so parallel runs never share it, and its path (/proc/self/fd/N) is the same in
 // every run: a random folder name would reach libFuzzer's table of compared strings and make runs
@@ -98,7 +102,7 @@ public:
 
     // The stream for the file as it is now, or nothing when the child used up DecodeCpuBoundUs
     // on it (or, stopped, took ReplyBound) and so was ended.
-    std::optional<std::vector<unsigned char>> decode()
+    ULMETRA_NO_COVERAGE std::optional<std::vector<unsigned char>> decode()
     {
         if (m_pid < 0)
             start();
@@ -122,7 +126,7 @@ public:
     }
 
 private:
-    void start()
+    ULMETRA_NO_COVERAGE void start()
     {
         int requests[2];
         int replies[2];
@@ -155,7 +159,7 @@ private:
         m_replies = replies[0];
     }
 
-    void stop()
+    ULMETRA_NO_COVERAGE void stop()
     {
         if (m_pid < 0)
             return;
@@ -167,8 +171,8 @@ private:
     }
 
     // False when the child ran out of CPU time or the deadline passed first.
-    bool readFully(unsigned char *to, std::size_t size,
-                   std::chrono::steady_clock::time_point deadline)
+    ULMETRA_NO_COVERAGE bool readFully(unsigned char *to, std::size_t size,
+                                       std::chrono::steady_clock::time_point deadline)
     {
         while (size > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
