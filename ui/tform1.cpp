@@ -4,6 +4,7 @@
 #include "tform1.h"
 
 #include "controlbuilder.h"
+#include "errorguard.h"
 #include "floatingbar.h"
 #include "fontfamilies.h"
 #include "keyboardnavigation.h"
@@ -109,6 +110,9 @@ void TForm1::createControls()
     // A precise timer keeps every period at 1000 ms; a coarse one may wander by up to 5 %.
     Timer1->setTimerType(Qt::PreciseTimer);
     MediaPlayer1 = std::make_unique<TimeUpSound>();
+    // A sound that fails while it is decoded, after the tick has returned, gets the same box.
+    MediaPlayer1->setLateFailureHandler(
+        [this](const QString &message) { showErrorBox(this, message); });
 
     m_controls = std::make_unique<FormControls>(
         *this, std::array<QLineEdit *, 6> {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}, ProgressBar1,

@@ -36,6 +36,9 @@ png_size() {
 # package must carry it, or time-up reports a missing module.
 [ -n "$(find "$prefix"/lib* -path '*/ulmetra/ulmetra-sound.so' -type f 2>/dev/null)" ] \
   || fail "missing lib/.../ulmetra/ulmetra-sound.so"
+# The module decodes the sound with the program beside it.
+[ -n "$(find "$prefix"/lib* -path '*/ulmetra/ulmetra-sound-decoder' -type f -perm -u+x 2>/dev/null)" ] \
+  || fail "missing lib/.../ulmetra/ulmetra-sound-decoder, or not executable"
 
 desktop=share/applications/$id.desktop
 expect_file "$desktop"

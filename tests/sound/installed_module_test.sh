@@ -2,13 +2,15 @@
 # SPDX-FileCopyrightText: ulmetra contributors
 # SPDX-License-Identifier: MIT
 #
-# The sound module after `cmake --install`: an installed program loads the installed module, and
-# without it neither the build tree's module nor one in the current directory.
-# Usage: installed_module_test.sh BUILD_DIR MODULEPROBE BUILD_TREE_MODULE
+# The sound module after `cmake --install`: an installed program loads the installed module and
+# decodes with the installed decoder, and without the module it loads neither the build tree's
+# module nor one in the current directory.
+# Usage: installed_module_test.sh BUILD_DIR MODULEPROBE BUILD_TREE_MODULE SOUND_FILE
 set -eu
 build=$1
 probe=$2
 build_module=$3
+sound=$4
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +34,17 @@ if ! echo "$out" | grep -qxF "module: $installed"; then
   echo "FAIL: the installed program did not load $installed"
   exit 1
 fi
+
+# With a sound file and still no server, the installed decoder reads the file and only the output
+# device is missing.
+cp "$sound" timeup.wav
+out=$("$prefix/bin/moduleprobe")
+echo "$out"
+if ! echo "$out" | grep -q '^late error: .*音声の出力装置が見つかりません'; then
+  echo "FAIL: the installed program did not decode the sound with its installed decoder"
+  exit 1
+fi
+rm timeup.wav
 
 rm "$installed"
 cp "$build_module" "$work/cwd/ulmetra-sound.so"

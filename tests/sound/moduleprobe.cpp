@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: MIT
 
 // Plays the time-up sound once, from wherever this program was copied to, and prints where the
-// sound module was loaded from ("module: PATH") and what play() said. installed_module_test.sh
+// sound module was loaded from ("module: PATH"), what play() said and, when it started, what
+// became of the sound within 5 s ("late error: ..." or "no late error"). installed_module_test.sh
 // runs it from an installed tree.
 
 #include "timeupsound.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -16,9 +18,18 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     ulmetra::ui::TimeUpSound sound;
+    sound.setLateFailureHandler([](const QString &message) {
+        std::printf("late error: %s\n", message.toUtf8().constData());
+        QCoreApplication::exit(0);
+    });
     try {
         sound.play();
         std::puts("played");
+        QTimer::singleShot(5000, &application, [] {
+            std::puts("no late error");
+            QCoreApplication::exit(0);
+        });
+        QCoreApplication::exec();
     } catch (const std::exception &error) {
         std::printf("error: %s\n", error.what());
     }

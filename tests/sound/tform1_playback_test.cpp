@@ -193,9 +193,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
         const QStringList first = m_server.sinkInputs();
 
+        // The first closes at the time-up; the second opens once its file is decoded.
         countDownOneSecond();
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.sinkInputs() != first, 5000);
-        QCOMPARE(m_server.sinkInputs().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server.sinkInputs().size() == 1 && m_server.sinkInputs() != first, 5000);
     }
 
     // Closing the playing sound must not run other handlers inside the time-up's own: Qt's sink
@@ -230,7 +231,7 @@ private slots:
 
         QVERIFY(posted);
         QVERIFY(!ranInsideTick);
-        QCOMPARE(m_server.sinkInputs().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
     }
 
     void untick_whileSoundPlays_doesNotStopIt()

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // The time-up sound through the real window, without a sound server: what start-up loads, the
-// unticked box, and the error box for every sound that cannot be played. PULSE_SERVER points at
-// a socket that does not exist, so the machine's own sound set-up plays no part.
+// unticked box, the error box for every sound that cannot be played, and a file libsndfile never
+// finishes with. PULSE_SERVER points at a socket that does not exist, so the machine's own sound
+// set-up plays no part.
 
 #include "applicationsetup.h"
 #include "boxcloser.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,10 +26,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <memory>
 
 using ulmetra::test::BoxCloser;
 using ulmetra::test::mappedSoundLibraries;
+using ulmetra::test::neverEndingWavBytes;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
@@ -35,6 +41,36 @@ using ulmetra::ui::TForm1;
 namespace {
 
 enum class Entry { File, Missing, Directory };
+
+// A time-up must show its box within about 2 s, whatever the file does to libsndfile.
+constexpr int BoxWithinMs = 2500;
+
+// The processes whose parent is this one, zombies included, as "pid name" lines.
+QStringList childProcesses()
+{
+    const QByteArray self = QByteArray::number(::getpid());
+    QStringList children;
+    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        QFile stat(proc.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ..."; the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+        if (nameEnd > 0 && fields.size() > 1 && fields[1] == self)
+            children << QString::fromUtf8(line.left(nameEnd + 1));
+    }
+    return children;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
 
 }  // namespace
 
@@ -101,6 +137,8 @@ private slots:
             << Entry::File << wavBytes(WavEncoding::Pcm, 0, 8000, 16, QByteArray(400, 0))
             << "Channel count is zero";
         QTest::newRow("no sound server") << Entry::File << tone << "音声の出力装置が見つかりません";
+        QTest::newRow("libsndfile never finishes opening it")
+            << Entry::File << neverEndingWavBytes() << "読み終わりません";
     }
 
     void timeUp_unplayableSound_showsOneErrorBoxAndKeepsTimeUpValues()
@@ -119,6 +157,7 @@ private slots:
 
         BoxCloser boxes;
         countDownToTimeUp();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, BoxWithinMs);
         QTest::qWait(100);
 
         QCOMPARE(boxes.texts.size(), 1);
@@ -132,8 +171,52 @@ private slots:
 
         // The program goes on: the next time-up tries again and says the same, once.
         countDownToTimeUp();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, BoxWithinMs);
         QTest::qWait(100);
         QCOMPARE(boxes.texts, QStringList({text, text}));
+    }
+
+    // libsndfile spins inside sf_open on this file for ever. The window must go on counting
+    // meanwhile, say within the bound that the file cannot be read, and keep nothing of the
+    // attempt: no decoder process, not even a zombie, and no thread.
+    void timeUp_fileLibsndfileNeverFinishes_windowRunsOnAndNothingIsLeft()
+    {
+        QFile file(QStringLiteral("timeup.wav"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(neverEndingWavBytes()), qint64(56));
+        file.close();
+        // A first time-up loads the module (its threads stay), so the second is the one counted.
+        BoxCloser boxes;
+        countDownToTimeUp();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, BoxWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), QStringList(), 1000);
+        const int threadsBefore = threadCount();
+
+        QElapsedTimer sinceTimeUp;
+        countDownToTimeUp();
+        sinceTimeUp.start();
+        // The decoder runs in a process of its own.
+        QCOMPARE(childProcesses().size(), 1);
+        QVERIFY2(childProcesses().first().contains(QStringLiteral("ulmetra-sound")),
+                 qPrintable(childProcesses().first()));
+
+        // The window answers and counts: a five-minute countdown started now ticks while the
+        // sound is still being decoded.
+        QTest::mouseClick(child("Button2"), Qt::LeftButton);
+        QTest::mouseClick(child("Start"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fields(), (QStringList {" 0", " 4", "59"}), 1400);
+        QCOMPARE(boxes.texts.size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, BoxWithinMs);
+        QVERIFY2(sinceTimeUp.elapsed() < BoxWithinMs,
+                 qPrintable(QString::number(sinceTimeUp.elapsed())));
+        QVERIFY2(boxes.texts.last().startsWith(QStringLiteral(
+                     "効果音ファイル timeup.wav を再生できません: ファイルを読み取れません")),
+                 qPrintable(boxes.texts.last()));
+        QVERIFY(child<QTimer>("Timer1")->isActive());
+
+        QCOMPARE(childProcesses(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threadsBefore, 1000);
     }
 
 private:

@@ -58,4 +58,16 @@ inline QByteArray pcm16Samples(qint16 value, int count)
     return data;
 }
 
+// A 56-byte RIFF/WAVE file on which libsndfile 1.2.0 (Debian 12) never returns from sf_open: its
+// LIST chunk, declared 4 GiB long, holds an INFO list with one sub-chunk whose size, 0xfffffff8,
+// wraps the parser's offset back onto that same sub-chunk, which it then reads again and again
+// without touching the file. fuzz/corpus/soundfile keeps the same bytes.
+inline QByteArray neverEndingWavBytes()
+{
+    return QByteArray(
+        "RIFF0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0"
+        "LIST\xff\xff\xff\xffINFOabcd\xf8\xff\xff\xff",
+        56);
+}
+
 }  // namespace ulmetra::test

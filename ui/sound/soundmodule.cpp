@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "soundmodule.h"
+#include "decodedstream.h"
 #include "soundfile.h"
 
 #include <QAudioDevice>
@@ -10,12 +11,15 @@
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QObject>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace ulmetra::ui::sound {
 
@@ -34,6 +38,13 @@ constexpr auto FeedInterval = 20ms;
 // be overtaken by a write, the stream waits inside the trailing silence; the sound has been
 // heard, and the sink is stopped after this long.
 constexpr auto FinishTimeout = 3s;
+// How long the decoder program may take. It decodes a sound of a few seconds in a few
+// milliseconds; one that takes longer is stuck inside libsndfile on a malformed file (or is far too
+// long for a time-up sound), and the window must say so within about 2 s of the time-up.
+constexpr auto DecodeTimeout = 1500ms;
+// A killed decoder is gone within microseconds; this only keeps a process stuck in the kernel
+// (a dead network mount) from holding the window for long.
+constexpr int ReapTimeoutMs = 500;
 
 // Plays one decoded sound on a QAudioSink in push mode. Data is written as the device frees
 // space, and the sink is stopped only once it reports idle after the last frame, so the tail of
@@ -170,18 +181,150 @@ private:
     qint64 m_writtenBytes = 0;
 };
 
+// Decodes the sound in the decoder program, then plays it on a SinkPlayback. The wait is driven
+// by the event loop, so the window runs on meanwhile; a decoder that has not delivered within
+// DecodeTimeout is killed and reaped, and the failure reported.
+class DecodingPlayback final : public QObject, public Playback
+{
+public:
+    explicit DecodingPlayback(LateFailure failed)
+        : m_failed(std::move(failed))
+    { }
+
+    ~DecodingPlayback() override { endDecoder(Deletion::Now); }
+
+    Q_DISABLE_COPY_MOVE(DecodingPlayback)
+
+    void start(const std::string &path, const std::string &decoderPath)
+    {
+        m_decoder = std::make_unique<QProcess>();
+        m_decoder->setProgram(QString::fromStdString(decoderPath));
+        m_decoder->setArguments({QString::fromStdString(path)});
+        m_decoder->setStandardInputFile(QProcess::nullDevice());
+        // What the decoder says on standard error (sanitizer reports) goes where the program's
+        // own goes.
+        m_decoder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(m_decoder.get(), &QProcess::readyReadStandardOutput, this,
+                &DecodingPlayback::collect);
+        connect(m_decoder.get(), &QProcess::finished, this, &DecodingPlayback::decoderFinished);
+        connect(m_decoder.get(), &QProcess::errorOccurred, this, &DecodingPlayback::decoderError);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, &DecodingPlayback::timedOut);
+        m_deadline.start(DecodeTimeout);
+        m_decoder->start(QIODevice::ReadOnly);
+    }
+
+private:
+    // A QProcess must not be deleted inside its own signals.
+    enum class Deletion { Now, Later };
+
+    void collect()
+    {
+        m_output += m_decoder->readAllStandardOutput();
+        if (std::size_t(m_output.size()) > MaxDecodedStreamBytes) {
+            endDecoder(Deletion::Later);
+            fail("音声データが大きすぎます（展開後 256 MiB まで）");
+        }
+    }
+
+    void decoderFinished(int exitCode, QProcess::ExitStatus exitStatus)
+    {
+        collect();
+        if (!m_decoder)
+            return;
+        endDecoder(Deletion::Later);
+        if (exitStatus != QProcess::NormalExit || exitCode != 0) {
+            fail(QStringLiteral("ファイルを読み取れませんでした（読み取り用のプログラムが異常終了"
+                                "しました: %1 %2）")
+                     .arg(exitStatus == QProcess::NormalExit ? QStringLiteral("終了コード")
+                                                             : QStringLiteral("シグナル"))
+                     .arg(exitCode)
+                     .toStdString());
+            return;
+        }
+        std::optional<DecodeResult> result
+            = readDecodedStream({reinterpret_cast<const unsigned char *>(m_output.constData()),
+                                 std::size_t(m_output.size())});
+        m_output = QByteArray();
+        if (!result) {
+            fail("ファイルを読み取れませんでした（読み取り用のプログラムの出力が壊れています）");
+            return;
+        }
+        if (!result->ok()) {
+            fail(result->error);
+            return;
+        }
+        m_sink = std::make_unique<SinkPlayback>(std::move(result->sound));
+        std::string error = m_sink->open();
+        if (!error.empty()) {
+            m_sink.reset();
+            fail(error);
+        }
+    }
+
+    void decoderError(QProcess::ProcessError error)
+    {
+        // Every other error ends in finished(), or the deadline.
+        if (error != QProcess::FailedToStart)
+            return;
+        const std::string reason = m_decoder->errorString().toStdString();
+        const std::string program = m_decoder->program().toStdString();
+        endDecoder(Deletion::Later);
+        fail("ファイルを読み取るプログラム " + program + " を起動できません: " + reason);
+    }
+
+    void timedOut()
+    {
+        endDecoder(Deletion::Now);
+        fail(QStringLiteral("ファイルを読み取れませんでした（%1 秒たっても読み終わりません。壊れた"
+                            "ファイルかもしれません）")
+                 .arg(std::chrono::duration<double>(DecodeTimeout).count())
+                 .toStdString());
+    }
+
+    // Kills the decoder if it still runs, reaps it and lets go of everything it sent.
+    void endDecoder(Deletion deletion)
+    {
+        m_deadline.stop();
+        if (!m_decoder)
+            return;
+        m_decoder->disconnect(this);
+        if (m_decoder->state() != QProcess::NotRunning) {
+            m_decoder->kill();
+            m_decoder->waitForFinished(ReapTimeoutMs);
+        }
+        if (deletion == Deletion::Later)
+            m_decoder.release()->deleteLater();
+        else
+            m_decoder.reset();
+    }
+
+    void fail(std::string error)
+    {
+        m_output = QByteArray();
+        if (m_failed)
+            std::exchange(m_failed, nullptr)(error);
+    }
+
+    LateFailure m_failed;
+    std::unique_ptr<QProcess> m_decoder;
+    QTimer m_deadline;
+    QByteArray m_output;
+    std::unique_ptr<SinkPlayback> m_sink;
+};
+
 class SinkSoundModule final : public SoundModule
 {
 public:
-    PlaybackStart start(const std::string &path) override
+    PlaybackStart start(const std::string &path, const std::string &decoderPath,
+                        LateFailure failed) override
     {
-        DecodeResult decoded = decodeSoundFile(path);
-        if (!decoded.ok())
-            return {nullptr, decoded.error};
-        auto playback = std::make_unique<SinkPlayback>(std::move(decoded.sound));
-        std::string error = playback->open();
-        if (!error.empty())
-            return {nullptr, std::move(error)};
+        // A missing or unreadable file is reported at once, without starting the decoder.
+        std::string problem = soundFileProblem(path);
+        if (!problem.empty())
+            return {nullptr, std::move(problem)};
+        auto playback = std::make_unique<DecodingPlayback>(std::move(failed));
+        playback->start(path, decoderPath);
         return {std::move(playback), {}};
     }
 };

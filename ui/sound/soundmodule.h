@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,9 @@
 // plays a sound never maps any of it.
 namespace ulmetra::ui::sound {
 
-// One sound started by the module. It plays on by itself; destroying it stops the sound if it is
-// still playing and closes the output device.
+// One sound started by the module. It is decoded and then plays on by itself; destroying it ends
+// the decoding if it is still under way, stops the sound if it is still playing and closes the
+// output device.
 class Playback
 {
 public:
@@ -26,12 +28,21 @@ struct PlaybackStart
     std::string error;                   // why not, in UTF-8; may be empty when nobody knows
 };
 
+// Called from the event loop when a sound that start() accepted cannot be played after all, with
+// why not in UTF-8 (may be empty when nobody knows). By then the decoding has ended entirely.
+using LateFailure = std::function<void(const std::string &error)>;
+
 class SoundModule
 {
 public:
-    // Decodes the sound file at path (relative to the current directory when relative), opens
-    // the default output device and starts playing; returns at once.
-    virtual PlaybackStart start(const std::string &path) = 0;
+    // Checks at once that the sound file at path (relative to the current directory when
+    // relative) can be opened, then returns. The file is decoded by the decoder program at the
+    // absolute path decoderPath, within a bound in time, while the event loop runs on; then the
+    // default output device is opened and the sound starts. Whatever fails after start() has
+    // returned is reported through failed.
+    virtual PlaybackStart start(const std::string &path, const std::string &decoderPath,
+                                LateFailure failed)
+        = 0;
 
 protected:
     // The module owns its one instance for as long as it stays loaded, which is until exit.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -19,16 +20,21 @@ constexpr char SoundFileName[] = "timeup.wav";
 // Where the module sits after installation, relative to the program's folder, and where the
 // build puts it. Both are set by ui/sound/CMakeLists.txt.
 constexpr char ModuleFileName[] = ULMETRA_SOUND_MODULE_NAME;
+constexpr char DecoderFileName[] = ULMETRA_SOUND_DECODER_NAME;
 constexpr char InstalledModuleDirFromProgram[] = ULMETRA_SOUND_MODULE_INSTALL_DIR;
 constexpr char BuildDir[] = ULMETRA_BUILD_DIR;
 constexpr char BuildModuleDir[] = ULMETRA_SOUND_MODULE_BUILD_DIR;
 
+QString cannotPlay(const QString &reason)
+{
+    return QStringLiteral("効果音ファイル %1 を再生できません: %2")
+        .arg(QLatin1String(SoundFileName),
+             reason.isEmpty() ? QStringLiteral("原因不明のエラー") : reason);
+}
+
 [[noreturn]] void fail(const QString &reason)
 {
-    throw core::Error(QStringLiteral("効果音ファイル %1 を再生できません: %2")
-                          .arg(QLatin1String(SoundFileName),
-                               reason.isEmpty() ? QStringLiteral("原因不明のエラー") : reason)
-                          .toStdString());
+    throw core::Error(cannotPlay(reason).toStdString());
 }
 
 [[noreturn]] void failToLoad(const QString &reason)
@@ -102,6 +108,11 @@ sound::SoundModule &TimeUpSound::module()
     sound::SoundModule *module = entry();
     if (!module)
         failToLoad({});
+    const QString decoder
+        = QFileInfo(path).absolutePath() + QLatin1Char('/') + QLatin1String(DecoderFileName);
+    if (!QFileInfo(decoder).isExecutable())
+        failToLoad(QStringLiteral("%1 が見つかりません").arg(decoder));
+    m_decoderPath = QFile::encodeName(decoder).toStdString();
     m_library = std::move(library);
     m_module = module;
     return *m_module;
@@ -110,10 +121,32 @@ sound::SoundModule &TimeUpSound::module()
 void TimeUpSound::play()
 {
     m_playback.reset();
-    sound::PlaybackStart started = module().start(SoundFileName);
+    sound::SoundModule &soundModule = module();
+    sound::PlaybackStart started
+        = soundModule.start(SoundFileName, m_decoderPath, [this](const std::string &error) {
+              reportLateFailure(cannotPlay(QString::fromStdString(error)));
+          });
     if (!started.playback)
         fail(QString::fromStdString(started.error));
     m_playback = std::move(started.playback);
+}
+
+void TimeUpSound::setLateFailureHandler(std::function<void(const QString &message)> handler)
+{
+    m_lateFailureHandler = std::move(handler);
+}
+
+void TimeUpSound::reportLateFailure(const QString &message)
+{
+    // The handler may open a modal box, which runs an event loop; the playback that failed must
+    // not be inside its own slot then.
+    QMetaObject::invokeMethod(
+        &m_reportContext,
+        [this, message] {
+            if (m_lateFailureHandler)
+                m_lateFailureHandler(message);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace ulmetra::ui

@@ -5,13 +5,18 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 namespace ulmetra::ui::sound {
 
@@ -142,18 +147,34 @@ sf_count_t readerTell(void *userData)
 
 }  // namespace
 
+std::string soundFileProblem(const std::string &path)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::generic_category().message(errno);
+    struct stat status
+    { };
+    const bool known = ::fstat(fd, &status) == 0;
+    const int statError = errno;
+    ::close(fd);
+    // libsndfile says only "Format not recognised." for these, and would wait forever on a FIFO.
+    if (!known)
+        return std::generic_category().message(statError);
+    if (S_ISDIR(status.st_mode))
+        return "フォルダーであり、音声ファイルではありません";
+    if (!S_ISREG(status.st_mode))
+        return "通常のファイルではありません";
+    if (status.st_size == 0)
+        return EmptyFile;
+    return {};
+}
+
 DecodeResult decodeSoundFile(const std::string &path)
 {
-    // libsndfile says only "Format not recognised." for these, and would wait forever on a FIFO.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status))
-        return failure("フォルダーであり、音声ファイルではありません");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return failure("通常のファイルではありません");
-    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) == 0
-        && !error)
-        return failure(EmptyFile);
+    std::string problem = soundFileProblem(path);
+    if (!problem.empty())
+        return failure(std::move(problem));
 
     SF_INFO info {};
     const SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));

@@ -39,8 +39,14 @@ struct DecodeResult
 // running out of memory at time-up; that is about 12 minutes of 44.1 kHz stereo.
 inline constexpr std::size_t MaxDecodedSamples = std::size_t {1} << 26;
 
+// Why the file at path cannot even be opened for reading (missing, unreadable, a folder, not a
+// regular file, empty), or an empty string. Looks at the file only, without decoding anything, so
+// it always returns at once.
+std::string soundFileProblem(const std::string &path);
+
 // Decodes every format libsndfile reads. A file shorter than its header promises decodes to the
-// frames it holds.
+// frames it holds. libsndfile may never return on some malformed files, so the program runs this
+// only in a separate process that it can end (see decodedstream.h).
 DecodeResult decodeSoundFile(const std::string &path);
 
 // The same from a file's bytes in memory.
