@@ -13,5 +13,7 @@ namespace ulmetra::ui {
 // be looked up as an alias and then fall back, a search through every font installed.
 inline const QString GothicFamily = QStringLiteral("IPAGothic");
 inline const QString SystemFamily = QStringLiteral("IPAPGothic");
+// The window font's character height, in pixels.
+inline constexpr int WindowFontPx = 13;
 
 }  // namespace ulmetra::ui
