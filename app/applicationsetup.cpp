@@ -14,13 +14,13 @@ void prepareApplication()
 {
     QCoreApplication::setApplicationName(QLatin1String(ApplicationName));
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopFileId));
-    // The window names Windows' font families; map them to Debian's IPA fonts, which carry the
-    // Japanese glyphs. Without this, fontconfig picks a Latin font for the digits.
-    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")};
-    QFont::insertSubstitutions(ui::GothicFamily, gothic);
-    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
-    QFont::insertSubstitutions(ui::SystemFamily,
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPゴシック")});
+    // A line edit lays out its text in the application's font while it is built, before the
+    // window's font reaches it, and windows of their own (the error box) keep that font. Qt's
+    // default, "Sans Serif", is no family fontconfig lists: looking it up would sort every font
+    // installed for a fallback. The window font is one it lists.
+    QFont windowFont(ui::SystemFamily);
+    windowFont.setPixelSize(ui::WindowFontPx);
+    QGuiApplication::setFont(windowFont);
 }
 
 }  // namespace ulmetra::app

@@ -38,10 +38,13 @@ test_packages=(
 )
 
 # scripts/bench: a private X server, synthetic clicks, and Xlib with the DAMAGE extension for the
-# start-up watcher.
+# start-up watcher. Two font sets: the program's own fonts (IPA Gothic, the IPA Mincho it
+# recommends, and fontconfig's DejaVu), and a desktop's, with the Noto families of a desktop that
+# shows Japanese.
 bench_packages=(
   "${run_packages[@]}"
   xvfb xdotool x11-utils libx11-dev libxdamage-dev
+  fonts-ipafont-mincho fonts-dejavu-core fonts-noto fonts-noto-cjk
 )
 
 # Installs the named Debian packages that are missing; silent when none is.

@@ -7,9 +7,13 @@
 
 namespace ulmetra::ui {
 
-// The font families the window names, as on Windows. The application set-up maps them to fonts
-// that exist here.
-inline const QString GothicFamily = QStringLiteral("ＭＳ ゴシック");
-inline const QString SystemFamily = QStringLiteral("System");
+// The window's font families, named as fontconfig lists them: the IPA fonts (a dependency of the
+// package) stand in for Windows' fixed-width "ＭＳ ゴシック" and proportional "System" font. A
+// name fontconfig knows is found at once and covers every caption; a name it does not know would
+// be looked up as an alias and then fall back, a search through every font installed.
+inline const QString GothicFamily = QStringLiteral("IPAGothic");
+inline const QString SystemFamily = QStringLiteral("IPAPGothic");
+// The window font's character height, in pixels.
+inline constexpr int WindowFontPx = 13;
 
 }  // namespace ulmetra::ui

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int TickIntervalMs = 1000;
 constexpr QSize ClientSize(872, 667);
-constexpr int WindowFontPx = 13;
 constexpr int NoteFontPx = 21;
 constexpr QMargins ModeItemsMargins(8, 2, 8, 2);
 

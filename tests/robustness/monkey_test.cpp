@@ -12,7 +12,8 @@
 // sends its repeated key presses as the keypad does), and the event loop runs once after every
 // event for what the window posts (activation of the floating bar, repaints).
 //
-// ULMETRA_MONKEY_EVENTS (default 5000) and ULMETRA_MONKEY_SEED (default 20261216) set the run.
+// ULMETRA_MONKEY_EVENTS (default 5000) and ULMETRA_MONKEY_SEED (default 20261216) set the run;
+// Qt Test's watchdog follows the number of events.
 // On a broken invariant the test prints the seed, the failing event's number and the shortest
 // failing prefix, then a shorter sequence of events that still fails. On a crash it prints the
 // seed and the number and description of the event being run.
@@ -40,9 +41,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -57,6 +60,9 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 namespace {
 
 constexpr int DefaultEventCount = 5000;
+// What the watchdog allows for each event beyond its five minutes: a desktop's many fonts make
+// typing in new scripts cost about 10 ms an event, a sanitized build several times that.
+constexpr qint64 WatchdogMsPerEvent = 50;
 constexpr std::uint64_t DefaultSeed = 20261216;
 
 enum class Kind {
@@ -758,6 +764,9 @@ class MonkeyTest : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain();
+
 private slots:
     void initTestCase();
     void randomEvents_fixedSeed_keepInvariants();
@@ -765,6 +774,18 @@ private slots:
 private:
     QTemporaryDir m_workingDir;
 };
+
+void MonkeyTest::initMain()
+{
+    // Qt Test ends a test function after QTEST_FUNCTION_TIMEOUT ms (five minutes unless set); a
+    // long run is not a hang, so unless that is set, the limit grows with the events asked for.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        const qint64 events = environmentNumber("ULMETRA_MONKEY_EVENTS", DefaultEventCount);
+        const qint64 limitMs = 5 * 60 * 1000 + events * WatchdogMsPerEvent;
+        qputenv("QTEST_FUNCTION_TIMEOUT",
+                QByteArray::number(std::min<qint64>(limitMs, std::numeric_limits<int>::max())));
+    }
+}
 
 void MonkeyTest::initTestCase()
 {

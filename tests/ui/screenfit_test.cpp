@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-#include "applicationsetup.h"
 #include "tform1.h"
 #include "windowtesting.h"
 
@@ -42,20 +41,12 @@ private:
 
 void ScreenFitTest::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!ulmetra::ui::testing::onRealXServer())
         QSKIP("needs a real X server");
-    ulmetra::app::prepareApplication();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    // Without a window manager the window has no frame: the title bar guessed before the show
-    // is given back when the window is exposed, and the server draws the window at its new size.
-    QTest::qWait(200);
+    m_form = ulmetra::ui::testing::showOnRealXServer();
+    QVERIFY(m_form);
     m_screenShot = m_form->screen()->grabWindow(0).toImage();
-    const QString path = qEnvironmentVariable("ULMETRA_SCREENSHOT");
-    if (!path.isEmpty())
-        QVERIFY(m_screenShot.save(path));
+    QVERIFY(ulmetra::ui::testing::keepScreenshot(m_screenShot));
 }
 
 void ScreenFitTest::cleanupTestCase()

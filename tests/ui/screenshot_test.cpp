@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-#include "applicationsetup.h"
 #include "tform1.h"
+#include "windowtesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +23,7 @@ class ScreenshotTest : public QObject
 
 private slots:
     void initTestCase();
+    void window_asDrawn_matchesReferencePixelForPixel();
     void captions_allCharactersHaveGlyphs();
     void captions_drawInk_data();
     void captions_drawInk();
@@ -49,19 +50,51 @@ QString captionOf(const QWidget *widget)
 
 void ScreenshotTest::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!ulmetra::ui::testing::onRealXServer())
         QSKIP("needs a real X server");
-    ulmetra::app::prepareApplication();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    // Without a window manager nothing activates the window by itself.
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTest::qWait(200);
+    m_form = ulmetra::ui::testing::showOnRealXServer();
+    QVERIFY(m_form);
     m_shot = m_form->screen()->grabWindow(m_form->winId()).toImage();
     QCOMPARE(m_shot.size(), QSize(872, 667) * m_form->devicePixelRatio());
-    const QString path = qEnvironmentVariable("ULMETRA_SCREENSHOT", QStringLiteral("window.png"));
-    QVERIFY(m_shot.save(path));
+    QVERIFY(ulmetra::ui::testing::keepScreenshot(m_shot));
+}
+
+void ScreenshotTest::window_asDrawn_matchesReferencePixelForPixel()
+{
+    // The window names the installed IPA families and draws every text with them, whatever else
+    // is installed; a caption in another family or at another size changes pixels here.
+    if (m_form->devicePixelRatio() != 1.0)
+        QSKIP("the reference is drawn at scale 1");
+    const QImage reference
+        = QImage(QStringLiteral(ULMETRA_WINDOW_REFERENCE)).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!reference.isNull());
+    const QImage shot = m_shot.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), reference.size());
+    QImage differences(shot.size(), QImage::Format_RGB32);
+    differences.fill(Qt::white);
+    int differing = 0;
+    QRect differingArea;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != reference.pixel(x, y)) {
+                ++differing;
+                differingArea |= QRect(x, y, 1, 1);
+                differences.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    if (differing > 0) {
+        const QString path = qEnvironmentVariable("ULMETRA_SCREENSHOT");
+        if (!path.isEmpty())
+            differences.save(path + QStringLiteral(".differences.png"));
+    }
+    QVERIFY2(differing == 0,
+             qPrintable(QStringLiteral("%1 pixels differ, within %2,%3 %4x%5")
+                            .arg(differing)
+                            .arg(differingArea.x())
+                            .arg(differingArea.y())
+                            .arg(differingArea.width())
+                            .arg(differingArea.height())));
 }
 
 void ScreenshotTest::captions_allCharactersHaveGlyphs()

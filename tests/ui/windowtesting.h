@@ -5,10 +5,16 @@
 
 // Small helpers shared by the tests that drive the real window.
 
+#include "applicationsetup.h"
+#include "tform1.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace ulmetra::ui::testing {
 
@@ -39,6 +45,37 @@ inline void startOneSecondCountdown(QWidget *window)
     QTest::keyClicks(childOf(window, "Edit3"), "1");
     QTest::mouseClick(childOf(window, "Start"), Qt::LeftButton);
     QVERIFY(childOf<QTimer>(window, "Timer1")->isActive());
+}
+
+// Whether the tests run on a real X server (with-xvfb.sh), which the screenshots need.
+inline bool onRealXServer()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The window as main() shows it, on a real X server, once the server has drawn it; null when it
+// never showed.
+inline std::unique_ptr<TForm1> showOnRealXServer()
+{
+    app::prepareApplication();
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    // Without a window manager nothing activates the window by itself.
+    form->activateWindow();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    // Without a window manager the window has no frame: the title bar guessed before the show
+    // is given back when the window is exposed, and the server draws the window at its new size.
+    QTest::qWait(200);
+    return form;
+}
+
+// Saves a screenshot where ULMETRA_SCREENSHOT names, for a person to look at; true when none is
+// asked for.
+inline bool keepScreenshot(const QImage &shot)
+{
+    const QString path = qEnvironmentVariable("ULMETRA_SCREENSHOT");
+    return path.isEmpty() || shot.save(path);
 }
 
 }  // namespace ulmetra::ui::testing
