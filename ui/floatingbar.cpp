@@ -21,6 +21,8 @@ FloatingBar::FloatingBar(QProgressBar *bar, QWidget *mainWindow)
     bar->installEventFilter(this);
 }
 
+FloatingBar::~FloatingBar() = default;
+
 bool FloatingBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_bar)
@@ -81,7 +83,7 @@ void FloatingBar::startDrag(const QPoint &pressOffset)
 void FloatingBar::followPointer(const QPoint &globalPos)
 {
     if (!m_outline)
-        m_outline = new QRubberBand(QRubberBand::Rectangle, nullptr);
+        m_outline = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
     m_outline->setGeometry(QRect(globalPos - m_pressOffset, m_bar->size()));
     m_outline->show();
 }
@@ -90,10 +92,8 @@ void FloatingBar::endDrag()
 {
     m_dragging = false;
     m_bar->releaseKeyboard();
-    if (m_outline) {
-        delete m_outline;
-        m_outline = nullptr;
-    }
+    if (m_outline)
+        m_outline->hide();
 }
 
 void FloatingBar::drop(const QPoint &globalPos)

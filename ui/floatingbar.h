@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
+
 class QProgressBar;
 class QRubberBand;
 class QWidget;
@@ -28,6 +30,7 @@ class FloatingBar : public QObject
 
 public:
     FloatingBar(QProgressBar *bar, QWidget *mainWindow);
+    ~FloatingBar() override;
     Q_DISABLE_COPY_MOVE(FloatingBar)
 
     // The floating window, once the bar has been lifted out; null before.
@@ -47,7 +50,9 @@ private:
     QProgressBar *m_bar;
     QWidget *m_mainWindow;
     QPointer<QWidget> m_window;
-    QRubberBand *m_outline = nullptr;
+    // The outline that follows the pointer during a drag, made at the first drag. It has no parent
+    // widget: a parent would make it a child clipped to that widget instead of a window of its own.
+    std::unique_ptr<QRubberBand> m_outline;
     QPoint m_pressOffset;  // where the press hit the bar, in bar coordinates
     bool m_dragging = false;
 };
