@@ -23,7 +23,9 @@ namespace ulmetra::ui {
 // Once floating, the same drag on the bar moves the window (on Wayland, the compositor moves it).
 // The window opens with its inside, not its frame, where the bar was, so the pointer keeps its
 // place on the bar under any window manager. Nothing takes the bar back, and closing the floating
-// window hides it (and the bar) for the rest of the run.
+// window hides it (and the bar) for the rest of the run. The floating window belongs to the main
+// window and goes with it, but the window manager sees no tie between the two: it stays in view,
+// on top, while the main window is minimised.
 class FloatingBar : public QObject
 {
     Q_OBJECT

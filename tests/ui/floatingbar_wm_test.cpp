@@ -29,6 +29,16 @@ constexpr int WaitMs = 20000;
 constexpr QPoint PressOnBar(120, 80);
 // A point of the main window's inside where no control is.
 constexpr QPoint EmptySpot(4, 4);
+// The bar's place in the main window's layout, which the window keeps on the test's screen.
+constexpr QPoint BarInLayout(496, 32);
+
+// Whether upper comes after lower in _NET_CLIENT_LIST_STACKING, which runs from bottom to top.
+bool stackedAbove(quintptr upper, quintptr lower)
+{
+    const QList<quintptr> stacking = x11::rootWindows("_NET_CLIENT_LIST_STACKING");
+    return stacking.contains(upper) && stacking.contains(lower)
+        && stacking.indexOf(upper) > stacking.indexOf(lower);
+}
 
 bool near(const QPoint &actual, const QPoint &expected)
 {
@@ -52,6 +62,7 @@ private slots:
     void drag_floatingWindow_movesWindowByPointerMovement_data();
     void drag_floatingWindow_movesWindowByPointerMovement();
     void closeBox_floatingWindow_closesAndCountdownGoesOn();
+    void minimiseMainWindow_afterLift_floatingWindowStaysInViewAndProgramEndsWithMainWindow();
     void timeUp_whileOtherWindowActive_demandsAttentionUntilActivated();
 
 private:
@@ -63,6 +74,8 @@ private:
     QPoint mainInsideTopLeft() const { return x11::inside(mainId()).topLeft(); }
     // Clicks the bar in the main window and waits for the floating window it opens.
     QWidget *liftBar();
+    // Starts another program's window and waits until it is the active one; returns its id.
+    quintptr startOtherClient();
 
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QProcess> m_otherClient;
@@ -107,6 +120,20 @@ QWidget *FloatingBarWmTest::liftBar()
         return m_form->floatingBarWindow() && m_form->floatingBarWindow()->isVisible();
     };
     return QTest::qWaitFor(lifted, WaitMs) ? m_form->floatingBarWindow() : nullptr;
+}
+
+quintptr FloatingBarWmTest::startOtherClient()
+{
+    const quintptr before = x11::activeWindow();
+    m_otherClient = std::make_unique<QProcess>();
+    m_otherClient->start("xlogo", {});
+    if (!m_otherClient->waitForStarted())
+        return 0;
+    const auto otherActive = [before] {
+        const quintptr active = x11::activeWindow();
+        return active != 0 && active != before;
+    };
+    return QTest::qWaitFor(otherActive, WaitMs) ? x11::activeWindow() : 0;
 }
 
 void FloatingBarWmTest::start_underWindowManager_mainWindowIsActive()
@@ -218,6 +245,60 @@ void FloatingBarWmTest::closeBox_floatingWindow_closesAndCountdownGoesOn()
     const QString secondsAtClose = seconds->text();
     QTRY_VERIFY_WITH_TIMEOUT(seconds->text() != secondsAtClose, WaitMs);
     QVERIFY(child<QTimer>("Timer1")->isActive());
+}
+
+void FloatingBarWmTest::
+    minimiseMainWindow_afterLift_floatingWindowStaysInViewAndProgramEndsWithMainWindow()
+{
+    // The program itself, so that closing its main window really ends it, on its own.
+    m_form.reset();
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ULMETRA_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    const auto windowsOfProgram = [&program] {
+        return x11::windowsOfProcess(program.processId());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOfProgram().size(), 1, WaitMs);
+    const quintptr mainWindow = windowsOfProgram().first();
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainWindow, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::inside(mainWindow).isNull(), WaitMs);
+    QVERIFY(x11::clickAt(x11::inside(mainWindow).topLeft() + BarInLayout + PressOnBar));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOfProgram().size(), 2, WaitMs);
+    const quintptr floatingWindow
+        = windowsOfProgram().at(windowsOfProgram().indexOf(mainWindow) ^ 1);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(floatingWindow), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(floatingWindow).top() > 0, WaitMs);
+    const QRect mainInside = x11::inside(mainWindow);
+    const QRect floatingInside = x11::inside(floatingWindow);
+
+    QVERIFY(x11::minimise(mainWindow));
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::isMapped(mainWindow), WaitMs);
+    QVERIFY(x11::windowState(mainWindow).contains("_NET_WM_STATE_HIDDEN"));
+    // Another program comes to the front: the bar stays mapped, in its place, above it.
+    const quintptr other = startOtherClient();
+    QVERIFY(other);
+    QVERIFY(x11::isMapped(floatingWindow));
+    QCOMPARE(x11::inside(floatingWindow), floatingInside);
+    QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(floatingWindow, other), WaitMs);
+
+    // Restored, the main window is where it was, under the floating window, which has not moved.
+    QVERIFY(x11::activate(mainWindow));
+    QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(mainWindow), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainWindow, WaitMs);
+    // openbox animates the way back; the window ends where it was.
+    QTRY_COMPARE_WITH_TIMEOUT(x11::inside(mainWindow), mainInside, WaitMs);
+    QVERIFY(x11::isMapped(floatingWindow));
+    QCOMPARE(x11::inside(floatingWindow), floatingInside);
+    QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(floatingWindow, mainWindow), WaitMs);
+
+    // Closing the main window ends the program, and the floating window with it.
+    QVERIFY(x11::closeThroughWindowManager(mainWindow));
+    QVERIFY(program.waitForFinished(WaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::rootWindows("_NET_CLIENT_LIST").contains(floatingWindow),
+                             WaitMs);
 }
 
 void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActivated()
