@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +66,7 @@ private slots:
     void drag_floatingWindow_movesWindowByPointerMovement();
     void closeBox_floatingWindow_closesAndCountdownGoesOn();
     void minimiseMainWindow_afterLift_floatingWindowStaysInViewAndProgramEndsWithMainWindow();
+    void timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatingWindow();
     void timeUp_whileOtherWindowActive_demandsAttentionUntilActivated();
 
 private:
@@ -79,11 +83,14 @@ private:
 
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QProcess> m_otherClient;
+    QTemporaryDir m_workingDir;  // the working directory, without timeup.wav
 };
 
 void FloatingBarWmTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_workingDir.isValid());
+    QVERIFY(QDir::setCurrent(m_workingDir.path()));
     QVERIFY2(!x11::rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(), "no window manager runs");
 }
 
@@ -299,6 +306,44 @@ void FloatingBarWmTest::
     QCOMPARE(program.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!x11::rootWindows("_NET_CLIENT_LIST").contains(floatingWindow),
                              WaitMs);
+}
+
+void FloatingBarWmTest::timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatingWindow()
+{
+    // No timeup.wav in the working directory: time-up reports the missing file in the box.
+    child<QCheckBox>("CheckBox1")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
+    QTest::mouseClick(child("Edit3"), Qt::LeftButton);
+    QTest::keyClicks(child("Edit3"), "2");
+    QTest::keyClick(child("Edit3"), Qt::Key_Tab);
+    QWidget *floating = liftBar();
+    QVERIFY(floating);
+    const quintptr floatingId = floating->winId();
+    // The bar floats over the main window, where the box opens.
+    QTRY_VERIFY_WITH_TIMEOUT(x11::inside(floatingId).intersects(x11::inside(mainId())), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), floatingId, WaitMs);
+
+    // The box runs its own event loop inside the tick; look at it from there.
+    QString boxText;
+    bool boxAbove = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        const quintptr boxId = box->winId();
+        boxAbove = QTest::qWaitFor(
+            [&] { return x11::isMapped(boxId) && stackedAbove(boxId, floatingId); }, WaitMs);
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    QTest::mouseClick(child("Start"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), WaitMs);
+    QVERIFY2(boxAbove, "the error box is not above the floating window");
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
 }
 
 void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActivated()
