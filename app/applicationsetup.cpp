@@ -3,6 +3,7 @@
 
 #include "applicationsetup.h"
 
+#include "applicationicon.h"
 #include "fontfamilies.h"
 
 #include <QFont>
@@ -14,6 +15,7 @@ void prepareApplication()
 {
     QCoreApplication::setApplicationName(QLatin1String(ApplicationName));
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopFileId));
+    QGuiApplication::setWindowIcon(applicationIcon());
     // The window names Windows' font families; map them to Debian's IPA fonts, which carry the
     // Japanese glyphs. Without this, fontconfig picks a Latin font for the digits.
     const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")};

@@ -22,8 +22,8 @@
 //       by it.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
 //       in a Wayland session), prepares the application (applicationsetup.h: the application's
-//       names, and the fonts behind the window's font families, fontfamilies.h), creates TForm1,
-//       shows it and runs the loop.
+//       names, its icon, applicationicon.h, and the fonts behind the window's font families,
+//       fontfamilies.h), creates TForm1, shows it and runs the loop.
 //
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
