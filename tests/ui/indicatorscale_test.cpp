@@ -54,7 +54,7 @@ private slots:
     void cleanupTestCase();
     void indicator_atFitFactor_followsFactorWithinDevicePixel_data();
     void indicator_atFitFactor_followsFactorWithinDevicePixel();
-    void radioItems_atFitFactor_staySquarelyInsideGroupFrame();
+    void radioItems_atFitFactor_drawNothingOnOrOutsideGroupFrame();
 
 private:
     double m_factor = 1.0;
@@ -125,7 +125,7 @@ void IndicatorScaleTest::indicator_atFitFactor_followsFactorWithinDevicePixel()
                             .arg(expectedDevicePx)));
 }
 
-void IndicatorScaleTest::radioItems_atFitFactor_staySquarelyInsideGroupFrame()
+void IndicatorScaleTest::radioItems_atFitFactor_drawNothingOnOrOutsideGroupFrame()
 {
     auto *group = childOf<QGroupBox>(m_form.get(), "SYURUI");
     const QList<QWidget *> items
