@@ -46,9 +46,15 @@ inline QString hexId(quintptr window)
     return QStringLiteral("0x%1").arg(window, 0, 16);
 }
 
+inline QPoint pointer();
+
 // Moves the pointer and waits until the server has moved it.
 inline bool movePointer(const QPoint &globalPos)
 {
+    // --sync waits for the pointer to move, which it never does when it is there already; xdotool
+    // gives up only after 15 s.
+    if (pointer() == globalPos)
+        return true;
     return run("xdotool",
                {"mousemove", "--sync", QString::number(globalPos.x()),
                 QString::number(globalPos.y())})
