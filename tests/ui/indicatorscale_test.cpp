@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using ulmetra::ui::TForm1;
@@ -155,26 +156,35 @@ void IndicatorScaleTest::radioItems_atFitFactor_drawNothingOnOrOutsideGroupFrame
     const int top = firstLine({right - 3, 0}, {0, 1}).y();
     QVERIFY(left >= 0 && right > left && top >= 0 && bottom > top);
 
-    // Every pixel the items draw lies strictly inside the frame's lines.
+    // Every pixel the items draw lies inside the frame's lines, and none on them: the frame is
+    // a dark and a light line, each one layout pixel wide.
+    const int lineWidth = int(std::ceil(2 * group->devicePixelRatio()));
+    const QRect band = QRect(QPoint(left, top), QPoint(right, bottom))
+                           .adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth);
     QRect drawn;
+    int onFrame = 0;
     for (int y = 0; y < withItems.height(); ++y) {
         for (int x = 0; x < withItems.width(); ++x) {
-            if (withItems.pixel(x, y) != frameOnly.pixel(x, y))
-                drawn |= QRect(x, y, 1, 1);
+            if (withItems.pixel(x, y) == frameOnly.pixel(x, y))
+                continue;
+            drawn |= QRect(x, y, 1, 1);
+            if (!band.contains(x, y))
+                ++onFrame;
         }
     }
     QVERIFY(!drawn.isEmpty());
-    const QRect inside(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1));
-    QVERIFY2(inside.contains(drawn),
-             qPrintable(QStringLiteral("items drawn at %1,%2 %3x%4, inside the frame %5,%6 %7x%8")
+    QVERIFY2(onFrame == 0,
+             qPrintable(QStringLiteral("%1 pixels on the frame; items drawn at %2,%3 %4x%5, "
+                                       "inside the frame %6,%7 %8x%9")
+                            .arg(onFrame)
                             .arg(drawn.x())
                             .arg(drawn.y())
                             .arg(drawn.width())
                             .arg(drawn.height())
-                            .arg(inside.x())
-                            .arg(inside.y())
-                            .arg(inside.width())
-                            .arg(inside.height())));
+                            .arg(band.x())
+                            .arg(band.y())
+                            .arg(band.width())
+                            .arg(band.height())));
 }
 
 QTEST_MAIN(IndicatorScaleTest)
