@@ -10,8 +10,8 @@ inline constexpr char ApplicationName[] = "ulmetra";
 // The desktop entry's id, also the Wayland app id.
 inline constexpr char DesktopFileId[] = "io.github.ulmetra.Ulmetra";
 
-// Names the application and makes the window font its default. Call once, after QApplication
-// exists and before TForm1 is created.
+// Names the application, gives it its icon and makes the window font its default. Call once,
+// after QApplication exists and before TForm1 is created.
 void prepareApplication();
 
 }  // namespace ulmetra::app

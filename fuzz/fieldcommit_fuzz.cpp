@@ -15,13 +15,13 @@
 #include "referenceconversion.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 using namespace ulmetra::core;
 using ulmetra::core::testing::FakeForm;
 using ulmetra::fuzz::check;
+using ulmetra::fuzz::padded;
 
 namespace {
 
@@ -41,13 +41,6 @@ Time normalForm(std::int64_t total)
 Time counters()
 {
     return {timerState.hour, timerState.minute, timerState.second};
-}
-
-std::string padded(std::int32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%2d", int(value));
-    return text;
 }
 
 }  // namespace

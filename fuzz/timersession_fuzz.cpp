@@ -21,15 +21,9 @@
 using namespace ulmetra::core;
 using ulmetra::core::testing::FakeForm;
 using ulmetra::fuzz::check;
+using ulmetra::fuzz::padded;
 
 namespace {
-
-std::string padded(std::int32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%2d", int(value));
-    return text;
-}
 
 bool isDisplayText(const std::string &text, std::int32_t low, std::int32_t high)
 {

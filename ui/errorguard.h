@@ -16,7 +16,8 @@ namespace ulmetra::ui {
 QString errorBoxText(const QString &message);
 
 // Shows the modal error box (stop icon, one OK button, caption "ulmetra"). All of the program's
-// windows are blocked while it is open; timers keep running.
+// windows are blocked while it is open; timers keep running. It opens above every window of the
+// program, also above one that stays on top.
 void showErrorBox(QWidget *parent, const QString &message);
 
 // Runs one event handler and turns any exception it raises into the error box, so that no C++

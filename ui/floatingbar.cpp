@@ -21,6 +21,8 @@ FloatingBar::FloatingBar(QProgressBar *bar, QWidget *mainWindow)
     bar->installEventFilter(this);
 }
 
+FloatingBar::~FloatingBar() = default;
+
 bool FloatingBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_bar)
@@ -81,7 +83,7 @@ void FloatingBar::startDrag(const QPoint &pressOffset)
 void FloatingBar::followPointer(const QPoint &globalPos)
 {
     if (!m_outline)
-        m_outline = new QRubberBand(QRubberBand::Rectangle, nullptr);
+        m_outline = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
     m_outline->setGeometry(QRect(globalPos - m_pressOffset, m_bar->size()));
     m_outline->show();
 }
@@ -90,10 +92,8 @@ void FloatingBar::endDrag()
 {
     m_dragging = false;
     m_bar->releaseKeyboard();
-    if (m_outline) {
-        delete m_outline;
-        m_outline = nullptr;
-    }
+    if (m_outline)
+        m_outline->hide();
 }
 
 void FloatingBar::drop(const QPoint &globalPos)
@@ -111,8 +111,12 @@ void FloatingBar::drop(const QPoint &globalPos)
 void FloatingBar::lift(const QPoint &clientTopLeft)
 {
     const QSize barSize = m_bar->size();
+    // A plain window, not Qt::Tool: on X11 Qt makes a tool window a transient of the main window
+    // (WM_TRANSIENT_FOR, or of the program's leader window when it has no parent), and window
+    // managers minimise transients with their main window. Parented for ownership only: the
+    // window handle's transient parent is dropped below, which Wayland would also honour.
     auto *window = new QWidget(m_mainWindow,
-                               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     window->setObjectName(QStringLiteral("floatingBarWindow"));
     // Qt fills an empty title with the application name; a blank keeps the caption empty.
@@ -129,6 +133,8 @@ void FloatingBar::lift(const QPoint &clientTopLeft)
     // window manager for static gravity, so a decorated window keeps its inside at that place
     // instead of being shifted down by the title bar that is added later.
     window->setGeometry(QRect(clientTopLeft, barSize));
+    window->winId();
+    window->windowHandle()->setTransientParent(nullptr);
     window->show();
     window->activateWindow();
     m_window = window;

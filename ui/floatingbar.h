@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
+
 class QProgressBar;
 class QRubberBand;
 class QWidget;
@@ -21,13 +23,16 @@ namespace ulmetra::ui {
 // Once floating, the same drag on the bar moves the window (on Wayland, the compositor moves it).
 // The window opens with its inside, not its frame, where the bar was, so the pointer keeps its
 // place on the bar under any window manager. Nothing takes the bar back, and closing the floating
-// window hides it (and the bar) for the rest of the run.
+// window hides it (and the bar) for the rest of the run. The floating window belongs to the main
+// window and goes with it, but the window manager sees no tie between the two: it stays in view,
+// on top, while the main window is minimised.
 class FloatingBar : public QObject
 {
     Q_OBJECT
 
 public:
     FloatingBar(QProgressBar *bar, QWidget *mainWindow);
+    ~FloatingBar() override;
     Q_DISABLE_COPY_MOVE(FloatingBar)
 
     // The floating window, once the bar has been lifted out; null before.
@@ -47,7 +52,9 @@ private:
     QProgressBar *m_bar;
     QWidget *m_mainWindow;
     QPointer<QWidget> m_window;
-    QRubberBand *m_outline = nullptr;
+    // The outline that follows the pointer during a drag, made at the first drag. It has no parent
+    // widget: a parent would make it a child clipped to that widget instead of a window of its own.
+    std::unique_ptr<QRubberBand> m_outline;
     QPoint m_pressOffset;  // where the press hit the bar, in bar coordinates
     bool m_dragging = false;
 };

@@ -10,6 +10,7 @@
 #include "keyboardnavigation.h"
 #include "radiogroupfocus.h"
 #include "redcaptionbutton.h"
+#include "scaledindicatorstyle.h"
 #include "screenfit.h"
 #include "timefield.h"
 #include "touchkeyboard.h"
@@ -84,6 +85,9 @@ void TForm1::applyLayoutScale(double factor)
         m_layout.length(ModeItemsMargins.left()), m_layout.length(ModeItemsMargins.top()),
         m_layout.length(ModeItemsMargins.right()), m_layout.length(ModeItemsMargins.bottom()));
     TouchKeyboard1->setGapPx(m_layout.length(TouchKeyboard::LayoutGapPx));
+    m_indicatorStyle->setFactor(factor);
+    for (QWidget *button : QList<QWidget *> {CheckBox1, m_countdownItem, m_countUpItem})
+        button->setStyle(m_indicatorStyle);
     // The note keeps to its place under the bar: the font shrinks until the text fits its width.
     QFont noteFont = fontOf(SystemFamily, m_layout.fontPixels(NoteFontPx), true);
     const int noteWidth = QFontMetrics(noteFont).horizontalAdvance(Label5->text());
@@ -179,6 +183,7 @@ void TForm1::createModeRow()
     itemsLayout->addWidget(m_countdownItem);
     itemsLayout->addWidget(m_countUpItem);
 
+    m_indicatorStyle = new ScaledIndicatorStyle(this);
     CheckBox1 = build.place(new QCheckBox(QStringLiteral("タイムアウト音"), this), "CheckBox1",
                             {352, 296, 145, 33});
     CheckBox1->setChecked(true);

@@ -19,11 +19,11 @@
 //       group's focus-enter, which runs SYURUIEnter (radiogroupfocus.h), and the reset button's
 //       red caption (redcaptionbutton.h). Where the window would not fit its screen, ScreenFit
 //       (screenfit.h) picks one factor and LayoutScale (layoutscale.h) draws every place and font
-//       by it.
+//       by it, ScaledIndicatorStyle (scaledindicatorstyle.h) the check box and radio indicators.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
 //       in a Wayland session), prepares the application (applicationsetup.h: the application's
-//       names, and the window font as its default font, fontfamilies.h), creates TForm1,
-//       shows it and runs the loop.
+//       names, its icon, applicationicon.h, and the window font as its default font,
+//       fontfamilies.h), creates TForm1, shows it and runs the loop.
 //
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
@@ -54,6 +54,7 @@ namespace ulmetra::ui {
 class FloatingBar;
 class FormControls;
 class RadioGroupFocus;
+class ScaledIndicatorStyle;
 class TimeField;
 class TouchKeyboard;
 
@@ -143,6 +144,7 @@ private:
     QRadioButton *m_countUpItem = nullptr;
     FloatingBar *m_floatingBar = nullptr;
     RadioGroupFocus *m_radioGroupFocus = nullptr;
+    ScaledIndicatorStyle *m_indicatorStyle = nullptr;  // the check box's and radio items' style
     std::unique_ptr<FormControls> m_controls;
     LayoutScale m_layout;
 };

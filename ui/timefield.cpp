@@ -21,12 +21,17 @@ TimeField::TimeField(bool selectsAllOnFocus, QWidget *parent)
 
 void TimeField::focusInEvent(QFocusEvent *event)
 {
-    // QLineEdit selects all on Tab by itself; pass a neutral reason and decide here instead.
-    QFocusEvent neutral(QEvent::FocusIn, Qt::OtherFocusReason);
-    QLineEdit::focusInEvent(&neutral);
+    const bool hadSelection = hasSelectedText();
+    const int cursor = cursorPosition();
+    QLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (m_selectsAllOnFocus && reason != Qt::MouseFocusReason && isFocusMoveWithinWindow(reason))
-        selectAll();
+    if (m_selectsAllOnFocus) {
+        if (reason != Qt::MouseFocusReason && isFocusMoveWithinWindow(reason))
+            selectAll();
+    } else if (!hadSelection && hasSelectedText()) {
+        // QLineEdit selects all on Tab, Backtab and shortcuts by itself; this field never does.
+        setCursorPosition(cursor);
+    }
 }
 
 void TimeField::focusOutEvent(QFocusEvent *event)

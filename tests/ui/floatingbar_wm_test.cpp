@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +32,16 @@ constexpr int WaitMs = 20000;
 constexpr QPoint PressOnBar(120, 80);
 // A point of the main window's inside where no control is.
 constexpr QPoint EmptySpot(4, 4);
+// The bar's place in the main window's layout, which the window keeps on the test's screen.
+constexpr QPoint BarInLayout(496, 32);
+
+// Whether upper comes after lower in _NET_CLIENT_LIST_STACKING, which runs from bottom to top.
+bool stackedAbove(quintptr upper, quintptr lower)
+{
+    const QList<quintptr> stacking = x11::rootWindows("_NET_CLIENT_LIST_STACKING");
+    return stacking.contains(upper) && stacking.contains(lower)
+        && stacking.indexOf(upper) > stacking.indexOf(lower);
+}
 
 bool near(const QPoint &actual, const QPoint &expected)
 {
@@ -52,6 +65,8 @@ private slots:
     void drag_floatingWindow_movesWindowByPointerMovement_data();
     void drag_floatingWindow_movesWindowByPointerMovement();
     void closeBox_floatingWindow_closesAndCountdownGoesOn();
+    void minimiseMainWindow_afterLift_floatingWindowStaysInViewAndProgramEndsWithMainWindow();
+    void timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatingWindow();
     void timeUp_whileOtherWindowActive_demandsAttentionUntilActivated();
 
 private:
@@ -63,14 +78,19 @@ private:
     QPoint mainInsideTopLeft() const { return x11::inside(mainId()).topLeft(); }
     // Clicks the bar in the main window and waits for the floating window it opens.
     QWidget *liftBar();
+    // Starts another program's window and waits until it is the active one; returns its id.
+    quintptr startOtherClient();
 
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QProcess> m_otherClient;
+    QTemporaryDir m_workingDir;  // the working directory, without timeup.wav
 };
 
 void FloatingBarWmTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_workingDir.isValid());
+    QVERIFY(QDir::setCurrent(m_workingDir.path()));
     QVERIFY2(!x11::rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(), "no window manager runs");
 }
 
@@ -107,6 +127,20 @@ QWidget *FloatingBarWmTest::liftBar()
         return m_form->floatingBarWindow() && m_form->floatingBarWindow()->isVisible();
     };
     return QTest::qWaitFor(lifted, WaitMs) ? m_form->floatingBarWindow() : nullptr;
+}
+
+quintptr FloatingBarWmTest::startOtherClient()
+{
+    const quintptr before = x11::activeWindow();
+    m_otherClient = std::make_unique<QProcess>();
+    m_otherClient->start("xlogo", {});
+    if (!m_otherClient->waitForStarted())
+        return 0;
+    const auto otherActive = [before] {
+        const quintptr active = x11::activeWindow();
+        return active != 0 && active != before;
+    };
+    return QTest::qWaitFor(otherActive, WaitMs) ? x11::activeWindow() : 0;
 }
 
 void FloatingBarWmTest::start_underWindowManager_mainWindowIsActive()
@@ -218,6 +252,98 @@ void FloatingBarWmTest::closeBox_floatingWindow_closesAndCountdownGoesOn()
     const QString secondsAtClose = seconds->text();
     QTRY_VERIFY_WITH_TIMEOUT(seconds->text() != secondsAtClose, WaitMs);
     QVERIFY(child<QTimer>("Timer1")->isActive());
+}
+
+void FloatingBarWmTest::
+    minimiseMainWindow_afterLift_floatingWindowStaysInViewAndProgramEndsWithMainWindow()
+{
+    // The program itself, so that closing its main window really ends it, on its own.
+    m_form.reset();
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ULMETRA_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    const auto windowsOfProgram = [&program] {
+        return x11::windowsOfProcess(program.processId());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOfProgram().size(), 1, WaitMs);
+    const quintptr mainWindow = windowsOfProgram().first();
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainWindow, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::inside(mainWindow).isNull(), WaitMs);
+    QVERIFY(x11::clickAt(x11::inside(mainWindow).topLeft() + BarInLayout + PressOnBar));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOfProgram().size(), 2, WaitMs);
+    const quintptr floatingWindow
+        = windowsOfProgram().at(windowsOfProgram().indexOf(mainWindow) ^ 1);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(floatingWindow), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(floatingWindow).top() > 0, WaitMs);
+    const QRect mainInside = x11::inside(mainWindow);
+    const QRect floatingInside = x11::inside(floatingWindow);
+
+    QVERIFY(x11::minimise(mainWindow));
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::isMapped(mainWindow), WaitMs);
+    QVERIFY(x11::windowState(mainWindow).contains("_NET_WM_STATE_HIDDEN"));
+    // Another program comes to the front: the bar stays mapped, in its place, above it.
+    const quintptr other = startOtherClient();
+    QVERIFY(other);
+    QVERIFY(x11::isMapped(floatingWindow));
+    QCOMPARE(x11::inside(floatingWindow), floatingInside);
+    QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(floatingWindow, other), WaitMs);
+
+    // Restored, the main window is where it was, under the floating window, which has not moved.
+    QVERIFY(x11::activate(mainWindow));
+    QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(mainWindow), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainWindow, WaitMs);
+    // openbox animates the way back; the window ends where it was.
+    QTRY_COMPARE_WITH_TIMEOUT(x11::inside(mainWindow), mainInside, WaitMs);
+    QVERIFY(x11::isMapped(floatingWindow));
+    QCOMPARE(x11::inside(floatingWindow), floatingInside);
+    QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(floatingWindow, mainWindow), WaitMs);
+
+    // Closing the main window ends the program, and the floating window with it.
+    QVERIFY(x11::closeThroughWindowManager(mainWindow));
+    QVERIFY(program.waitForFinished(WaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::rootWindows("_NET_CLIENT_LIST").contains(floatingWindow),
+                             WaitMs);
+}
+
+void FloatingBarWmTest::timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatingWindow()
+{
+    // No timeup.wav in the working directory: time-up reports the missing file in the box.
+    child<QCheckBox>("CheckBox1")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
+    QTest::mouseClick(child("Edit3"), Qt::LeftButton);
+    QTest::keyClicks(child("Edit3"), "2");
+    QTest::keyClick(child("Edit3"), Qt::Key_Tab);
+    QWidget *floating = liftBar();
+    QVERIFY(floating);
+    const quintptr floatingId = floating->winId();
+    // The bar floats over the main window, where the box opens.
+    QTRY_VERIFY_WITH_TIMEOUT(x11::inside(floatingId).intersects(x11::inside(mainId())), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), floatingId, WaitMs);
+
+    // The box runs its own event loop inside the tick; look at it from there.
+    QString boxText;
+    bool boxAbove = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        const quintptr boxId = box->winId();
+        boxAbove = QTest::qWaitFor(
+            [&] { return x11::isMapped(boxId) && stackedAbove(boxId, floatingId); }, WaitMs);
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    QTest::mouseClick(child("Start"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), WaitMs);
+    QVERIFY2(boxAbove, "the error box is not above the floating window");
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
 }
 
 void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActivated()

@@ -64,7 +64,8 @@ private slots:
     void radioGroup_enterAndClick_runModeSwitch();
     void fieldClick_emptiesAndLeaveWithoutTypingRestores();
     void fieldDoubleClick_emptiesOnce();
-    void fieldSelectAll_onlyMinutesAndSecondsOnNonMouseFocus();
+    void fieldFocus_byWay_selectsAllOnlyInMinutesAndSeconds_data();
+    void fieldFocus_byWay_selectsAllOnlyInMinutesAndSeconds();
     void memoryFieldPress_commitsFieldBeingEdited();
     void windowDeactivation_runsNoLeaveHandler();
     void errorBox_showsStandardBoxWhileTimerKeepsTicking();
@@ -339,24 +340,52 @@ void TForm1Test::fieldDoubleClick_emptiesOnce()
     QCOMPARE(edit->text(), QString());
 }
 
-void TForm1Test::fieldSelectAll_onlyMinutesAndSecondsOnNonMouseFocus()
+void TForm1Test::fieldFocus_byWay_selectsAllOnlyInMinutesAndSeconds_data()
 {
-    // Arrow keys from the Start button reach the hours field: it never selects all.
-    child("Start")->setFocus();
-    QTest::keyClick(child("Start"), Qt::Key_Right);
-    QCOMPARE(focusName(), "Edit1");
-    QVERIFY(!child<QLineEdit>("Edit1")->hasSelectedText());
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<int>("key");  // 0: a mouse press on the field
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<bool>("selectsAll");
 
-    child("Stop")->setFocus();
-    QTest::keyClick(child("Stop"), Qt::Key_Left);
-    QCOMPARE(focusName(), "Edit3");
-    QCOMPARE(child<QLineEdit>("Edit3")->selectedText(), " 0");
+    // QLineEdit by itself selects all on Tab and Backtab; the hours field still never does.
+    QTest::newRow("Tab into hours")
+        << QByteArray("Start") << int(Qt::Key_Tab) << QByteArray("Edit1") << false;
+    QTest::newRow("Backtab into hours")
+        << QByteArray("Edit2") << int(Qt::Key_Backtab) << QByteArray("Edit1") << false;
+    QTest::newRow("arrow key into hours")
+        << QByteArray("Start") << int(Qt::Key_Right) << QByteArray("Edit1") << false;
+    QTest::newRow("press on hours") << QByteArray("Start") << 0 << QByteArray("Edit1") << false;
+    QTest::newRow("Tab into minutes")
+        << QByteArray("Edit1") << int(Qt::Key_Tab) << QByteArray("Edit2") << true;
+    QTest::newRow("Backtab into seconds")
+        << QByteArray("Stop") << int(Qt::Key_Backtab) << QByteArray("Edit3") << true;
+    QTest::newRow("arrow key into seconds")
+        << QByteArray("Stop") << int(Qt::Key_Left) << QByteArray("Edit3") << true;
+    QTest::newRow("press on minutes") << QByteArray("Start") << 0 << QByteArray("Edit2") << false;
+}
 
-    // A mouse press on the field does not select all (and the click empties it).
-    child("Start")->setFocus();
-    QTest::mousePress(child("Edit2"), Qt::LeftButton);
-    QVERIFY(!child<QLineEdit>("Edit2")->hasSelectedText());
-    QTest::mouseRelease(child("Edit2"), Qt::LeftButton);
+void TForm1Test::fieldFocus_byWay_selectsAllOnlyInMinutesAndSeconds()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(int, key);
+    QFETCH(QByteArray, field);
+    QFETCH(bool, selectsAll);
+
+    child(from.constData())->setFocus();
+    auto *edit = child<QLineEdit>(field.constData());
+    if (!key) {
+        QTest::mousePress(edit, Qt::LeftButton);
+        QCOMPARE(focusName(), QString::fromLatin1(field));
+        QVERIFY(!edit->hasSelectedText());
+        QTest::mouseRelease(edit, Qt::LeftButton);
+        return;
+    }
+    QTest::keyClick(child(from.constData()), Qt::Key(key));
+    QCOMPARE(focusName(), QString::fromLatin1(field));
+    QCOMPARE(edit->selectedText(), selectsAll ? QStringLiteral(" 0") : QString());
+    // A digit typed now replaces the whole text, or joins it at the caret's end place.
+    QTest::keyClicks(edit, "7");
+    QCOMPARE(edit->text(), selectsAll ? QStringLiteral("7") : QStringLiteral(" 07"));
 }
 
 void TForm1Test::memoryFieldPress_commitsFieldBeingEdited()

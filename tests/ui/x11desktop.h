@@ -46,9 +46,15 @@ inline QString hexId(quintptr window)
     return QStringLiteral("0x%1").arg(window, 0, 16);
 }
 
+inline QPoint pointer();
+
 // Moves the pointer and waits until the server has moved it.
 inline bool movePointer(const QPoint &globalPos)
 {
+    // --sync waits for the pointer to move, which it never does when it is there already; xdotool
+    // gives up only after 15 s.
+    if (pointer() == globalPos)
+        return true;
     return run("xdotool",
                {"mousemove", "--sync", QString::number(globalPos.x()),
                 QString::number(globalPos.y())})
@@ -133,6 +139,30 @@ inline quintptr activeWindow()
 inline QString windowState(quintptr window)
 {
     return output("xprop", {"-id", hexId(window), "_NET_WM_STATE"});
+}
+
+// Minimises the window as its minimise box does, and waits until the window manager has.
+inline bool minimise(quintptr window)
+{
+    return run("xdotool", {"windowminimize", "--sync", hexId(window)}).has_value();
+}
+
+// Brings the window back and activates it, as a click on its taskbar entry does.
+inline bool activate(quintptr window)
+{
+    return run("wmctrl", {"-i", "-a", hexId(window)}).has_value();
+}
+
+// The windows the window manager manages (_NET_CLIENT_LIST) that the process owns (_NET_WM_PID).
+inline QList<quintptr> windowsOfProcess(qint64 pid)
+{
+    QList<quintptr> owned;
+    for (const quintptr window : rootWindows("_NET_CLIENT_LIST")) {
+        const QString value = output("xprop", {"-id", hexId(window), "_NET_WM_PID"});
+        if (value.section('=', 1).trimmed() == QString::number(pid))
+            owned.append(window);
+    }
+    return owned;
 }
 
 // Asks the window manager to close the window, as its close box does (_NET_CLOSE_WINDOW).

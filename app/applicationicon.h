@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <QIcon>
+
+namespace ulmetra::app {
+
+// The program's icon: the icon theme's when the program is installed with its icons, otherwise
+// the sizes built into the program (empty where nothing carries them, as in the tests).
+QIcon applicationIcon();
+
+}  // namespace ulmetra::app
