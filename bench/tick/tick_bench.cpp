@@ -295,11 +295,11 @@ int measureCatchUps()
     for (const auto &jump : jumps) {
         clock.jump(jump.jump);
         catchUp.measureNext();
-        const auto text = [&form](const char *name) {
-            return child<QLineEdit>(&form, name)->text().trimmed();
+        const auto number = [&form](const char *name) {
+            return child<QLineEdit>(&form, name)->text().trimmed().toInt();
         };
-        std::printf("window=ulmetra catch_up=%s shown=%s:%s:%s show_ms=%.3f\n", jump.name,
-                    qPrintable(text("Edit1")), qPrintable(text("Edit2")), qPrintable(text("Edit3")),
+        std::printf("window=ulmetra catch_up=%s shown=%d:%02d:%02d show_ms=%.3f\n", jump.name,
+                    number("Edit1"), number("Edit2"), number("Edit3"),
                     toMs(*catchUp.paintedAt - *catchUp.markedAt));
     }
     return 0;
