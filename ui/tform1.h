@@ -107,7 +107,7 @@ private:
     TimeField *Edit2 = nullptr;                 // minutes field, display and entry
     TimeField *Edit3 = nullptr;                 // seconds field, display and entry
     QPushButton *Start = nullptr;               // "スタート"
-    QTimer *Timer1 = nullptr;  // wakes the window when the next second is due, while enabled
+    QTimer *Timer1 = nullptr;                   // wakes the window when a second is due
     QPushButton *Stop = nullptr;                // "ストップ"
     QGroupBox *SYURUI = nullptr;                // "タイマー切り替え", countdown or count-up
     QLabel *Label1 = nullptr;                   // "時" beside the hours field

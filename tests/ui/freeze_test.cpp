@@ -15,8 +15,8 @@
 #include <QThread>
 
 #include <csignal>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 namespace x11 = ulmetra::ui::testing::x11;
