@@ -95,6 +95,10 @@ public:
 
     // Closes the main window, which ends the program.
     virtual void closeWindow() = 0;
+
+    // Time is up: the tick has just switched Timer1 off. Comes before the sound is asked for, so
+    // that nothing the sound does can hold it back.
+    virtual void notifyTimeUp() = 0;
 };
 
 }  // namespace ulmetra::core

@@ -78,6 +78,13 @@ bool fitsTotal(const WideTime &time)
     return totalOf(time.hour, time.minute, time.second) <= MaximumTotalSeconds;
 }
 
+// A total as counters whose minutes and seconds lie within 0..59, as the tick keeps them.
+WideTime timeOf(std::int64_t total)
+{
+    return {total / (MinutesPerHour * SecondsPerMinute), total / SecondsPerMinute % MinutesPerHour,
+            total % SecondsPerMinute};
+}
+
 void store(const WideTime &time)
 {
     timerState.hour = std::int32_t(time.hour);
@@ -238,10 +245,87 @@ void TimerCore::countUp()
     }
 }
 
+void TimerCore::elapse(std::int64_t seconds)
+{
+    if (seconds <= 0)
+        return;
+    if (seconds == 1) {
+        Timer1Timer();
+        return;
+    }
+    if (timerState.timermode == CountdownMode)
+        countDownBy(seconds);
+    else
+        countUpBy(seconds);
+}
+
+void TimerCore::countDownBy(std::int64_t seconds)
+{
+    // Each tick takes a second off until the one that begins at 1 or at 0 seconds, which ends the
+    // countdown at zero (see countDown).
+    const std::int64_t total = totalSeconds();
+    const std::int64_t ticksToZero = std::max<std::int64_t>(total, 1);
+    const std::int64_t ticks = std::min(seconds, ticksToZero);
+    const std::int64_t left = std::max<std::int64_t>(total - ticks, 0);
+    store(timeOf(left));
+    timerState.lastTickTotal = std::int32_t(left);
+
+    // Each tick's step of -1 stops at 0, as the bar clamps it.
+    ProgressBar &bar = controls().ProgressBar1();
+    bar.setPosition(std::int32_t(std::max<std::int64_t>(bar.position() - ticks, 0)));
+    showtime();
+    if (ticks == ticksToZero)
+        timeUp();
+}
+
+void TimerCore::countUpBy(std::int64_t seconds)
+{
+    const std::int64_t total = totalSeconds();
+    if (total >= MaximumTotalSeconds) {
+        Timer1Timer();
+        return;
+    }
+
+    // The tick that ends the count-up at its end value: the first one if it reaches the end value
+    // or jumps over it (see countUp); otherwise the one that reaches it, if it lies ahead. Every
+    // later tick steps from the total the one before left, so it cannot jump over anything.
+    const std::int64_t end = sekisanmax;
+    std::int64_t endTick = 0;
+    if (end > 0) {
+        if (end == total + 1 || (timerState.lastTickTotal < end && end < total + 1))
+            endTick = 1;
+        else if (end > total + 1)
+            endTick = end - total;
+    }
+    // Otherwise the count-up runs to the largest total and stops on the tick after.
+    const std::int64_t ticksToLargest = MaximumTotalSeconds - total;
+    const bool endsAtEndValue = endTick > 0 && endTick <= seconds;
+    const bool endsAtLargest = !endsAtEndValue && ticksToLargest < seconds;
+    const std::int64_t steps = endsAtEndValue ? endTick : std::min(seconds, ticksToLargest);
+
+    store(timeOf(total + steps));
+    showtime();
+    // The single tick's two bar writes, +2 then -1, with the steps of all ticks in the first:
+    // with the bar's clamp to 0..maximum they leave it where that many ticks would.
+    ProgressBar &bar = controls().ProgressBar1();
+    bar.setPosition(std::int32_t(
+        std::min<std::int64_t>(std::int64_t(bar.position()) + steps + 1, MaximumTotalSeconds)));
+    bar.setPosition(bar.position() - 1);
+    timerState.lastTickTotal = std::int32_t(total + steps);
+
+    if (endsAtEndValue) {
+        bar.setPosition(end);
+        timeUp();
+    } else if (endsAtLargest) {
+        timeUp();
+    }
+}
+
 void TimerCore::timeUp()
 {
     Controls &c = controls();
     c.Timer1().setEnabled(false);
+    c.notifyTimeUp();
     if (c.CheckBox1().isChecked())
         c.MediaPlayer1().play();
 }

@@ -16,11 +16,12 @@
 // the derived window calls FormCreate. There is one form at a time: constructing a second while
 // the first lives throws std::logic_error, and destroying the form clears Form1. FormCreate resets
 // timerState, so every form (and every test) starts from the same initial state. The core never
-// reads a clock: the window's Timer1 calls Timer1Timer once per second, and everything reaches the
-// screen through Controls.
+// reads a clock: the window's side of Timer1 keeps the schedule and asks for every second that
+// came due, one at a time through Timer1Timer or several at once through elapse, and everything
+// reaches the screen through Controls.
 //
-// The handlers are protected: the window wraps each in a slot of the same name that turns an
-// exception into an error box, so that slot is the one way in, whatever type a caller holds.
+// The handlers are protected: the window runs each through its one guarded adaptor, which turns
+// an exception into an error box, so that adaptor is the one way in, whatever type a caller holds.
 
 #include "controls.h"
 
@@ -71,6 +72,11 @@ public:
 protected:
     void FormCreate();
     void Timer1Timer();
+    // The given number of seconds came due at once (an event of Timer1 that came late). The
+    // result is that of as many Timer1Timer calls, ended by a time-up as they would be: the same
+    // counters, texts, control values and time-up. Only the writes in between are left out, so a
+    // catch-up of any length costs one tick's work.
+    void elapse(std::int64_t seconds);
 
     void StartClick();
     void StopClick();
@@ -95,6 +101,8 @@ private:
     void clearTimeAndMemory();
     void countDown();
     void countUp();
+    void countDownBy(std::int64_t seconds);
+    void countUpBy(std::int64_t seconds);
     void timeUp();
     void applyPreset(std::int32_t minutes);
 };

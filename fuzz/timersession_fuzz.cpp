@@ -10,6 +10,10 @@
 // 0:00:00; a count-up at the largest total, or when a tick reaches its end value or passes one
 // that lay above the total the previous tick (or Start) left, which entries and presets do not
 // change.
+//
+// A late event, where many seconds came due at once, is run both ways from the same state: as
+// that many single ticks, each checked as above, and as one elapse. Both must leave the same
+// counters, texts, control values and time-ups.
 
 #include "fakeform.h"
 #include "fuzzcheck.h"
@@ -17,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 using namespace ulmetra::core;
 using ulmetra::core::testing::FakeForm;
@@ -77,6 +82,67 @@ void checkState(const FakeForm &form)
           "the memory row is empty or holds a shown time");
 }
 
+// Everything a run of ticks can change that a later handler or the screen can see.
+struct Outcome
+{
+    TimerState state;
+    std::int32_t btime = 0;
+    std::int32_t sekisanmax = 0;
+    std::string fields[6];
+    int barMaximum = 0;
+    int barPosition = 0;
+    bool enabled = false;
+    bool running = false;
+    int plays = 0;
+    int timeUps = 0;
+
+    static Outcome of(const FakeForm &form)
+    {
+        return {timerState,
+                form.btime,
+                form.sekisanmax,
+                {form.edit1.text(), form.edit2.text(), form.edit3.text(), form.edit4.text(),
+                 form.edit5.text(), form.edit6.text()},
+                form.bar.maximum(),
+                form.bar.position(),
+                form.ticker.enabled,
+                form.ticker.running,
+                form.sound.playCount,
+                form.timeUpCount};
+    }
+
+    // Puts the form back into this state, without the writes counting as the program's.
+    void restore(FakeForm &form) const
+    {
+        timerState = state;
+        form.btime = btime;
+        form.sekisanmax = sekisanmax;
+        testing::FakeTextBox *boxes[]
+            = {&form.edit1, &form.edit2, &form.edit3, &form.edit4, &form.edit5, &form.edit6};
+        for (int i = 0; i < 6; ++i)
+            boxes[i]->type(fields[i]);
+        form.bar.setMaximum(barMaximum);
+        form.bar.setPosition(barPosition);
+        form.ticker.enabled = enabled;
+        form.ticker.running = running;
+        form.sound.playCount = plays;
+        form.timeUpCount = timeUps;
+        form.log.clear();
+    }
+
+    bool operator==(const Outcome &other) const
+    {
+        const auto tie = [](const Outcome &o) {
+            const TimerState &t = o.state;
+            return std::tie(t.hour, t.minute, t.second, t.timermode, t.hourtext, t.minutetext,
+                            t.secondtext, t.lastTickTotal, o.btime, o.sekisanmax, o.fields[0],
+                            o.fields[1], o.fields[2], o.fields[3], o.fields[4], o.fields[5],
+                            o.barMaximum, o.barPosition, o.enabled, o.running, o.plays, o.timeUps);
+        };
+        return tie(*this) == tie(other);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -97,14 +163,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case 0:
         case 1:
         case 2: {
-            // One to 256 seconds pass; the timer ticks only while it runs.
-            const int seconds = action % 16 == 0 ? 1 : next() + 1;
+            // One to 256 seconds pass, or up to 4096 for a late event; the timer ticks only
+            // while it runs.
+            const bool late = action % 16 == 2;
+            const int high = late ? next() % 16 : 0;
+            const int seconds = action % 16 == 0 ? 1 : high * 256 + next() + 1;
+            if (!form.ticker.enabled)
+                break;
+            const Outcome before = Outcome::of(form);
             for (int i = 0; i < seconds && form.ticker.enabled; ++i) {
-                const std::int64_t before = totalSeconds();
+                const std::int64_t total = totalSeconds();
                 const bool countUp = timerState.timermode == 2;
                 form.Timer1Timer();
-                checkTick(form, previous, before, countUp, totalSeconds());
+                form.log.clear();
+                checkTick(form, previous, total, countUp, totalSeconds());
                 previous = totalSeconds();
+            }
+            if (late) {
+                const Outcome ticked = Outcome::of(form);
+                before.restore(form);
+                form.elapse(seconds);
+                check(Outcome::of(form) == ticked,
+                      "a late event leaves what as many single ticks leave");
             }
             break;
         }

@@ -39,8 +39,9 @@ constexpr QMargins ModeItemsMargins(8, 2, 8, 2);
 
 }  // namespace
 
-TForm1::TForm1()
+TForm1::TForm1(const TickClock &clock)
     : QWidget(nullptr)
+    , m_clock(clock)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ウルメトラ"));
@@ -55,7 +56,7 @@ TForm1::TForm1()
     auto *screenFit = new ScreenFit(this, ClientSize);
     applyLayoutScale(screenFit->factor());
     connect(screenFit, &ScreenFit::factorChanged, this, &TForm1::applyLayoutScale);
-    FormCreate();
+    runHandler([this] { TimerCore::FormCreate(); });
     Start->setFocus();
 }
 
@@ -110,7 +111,9 @@ void TForm1::createControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TickIntervalMs);
-    // A precise timer keeps every period at 1000 ms; a coarse one may wander by up to 5 %.
+    // Set anew at each event for the next due second; a precise timer fires on the millisecond,
+    // a coarse one may wander by up to 5 %.
+    Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
     MediaPlayer1 = std::make_unique<TimeUpSound>();
     // A sound that fails while it is decoded, after the tick has returned, gets the same box.
@@ -119,7 +122,7 @@ void TForm1::createControls()
 
     m_controls = std::make_unique<FormControls>(
         *this, std::array<QLineEdit *, 6> {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}, ProgressBar1,
-        Label6, Label7, m_countdownItem, m_countUpItem, CheckBox1, Timer1, *MediaPlayer1);
+        Label6, Label7, m_countdownItem, m_countUpItem, CheckBox1, Timer1, m_clock, *MediaPlayer1);
 }
 
 void TForm1::createTimeFields()

@@ -8,12 +8,15 @@
 // core/ holds the timer: the program-wide counters, the one-second tick, the commands and the
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, whose handlers
-//       are protected: the window's guarded slots of the same names are the one way to run them.
+//       are protected: the window's one guarded adaptor, runHandler, is the one way to run them.
 //       tform1.cpp builds every control at its fixed place,
 //       area by area, with ControlBuilder (controlbuilder.h: one shape per kind of control), gives
 //       the core FormControls, the adapters over the widgets (widgetcontrols.h), and owns the
-//       one-second QTimer and the time-up sound. tform1handlers.cpp turns Qt signals into calls of
-//       the handlers: bindHandlers is the one table of control event -> handler. Each behaviour
+//       one-second QTimer and the time-up sound. Timer1's seconds are due on a schedule anchored
+//       when it is switched on, on a clock that counts through a suspend (tickschedule.h); each
+//       event of the QTimer runs every second that came due. tform1handlers.cpp turns Qt signals
+//       into calls of the handlers: bindHandlers is the one table of control event -> handler.
+//       Each behaviour
 //       beyond a plain widget is a small object of its own: the keypad (touchkeyboard.h), the
 //       floating bar (floatingbar.h), the arrow keys and Enter (keyboardnavigation.h), the radio
 //       group's focus-enter, which runs SYURUIEnter (radiogroupfocus.h), and the reset button's
@@ -29,14 +32,17 @@
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
 // typed number through the core; at the release the button's clicked signal runs StartClick in
 // the core, which reads the counters and sets the progress bar, Label7 and Timer1 through the
-// adapters. Every handler runs inside runGuarded, which shows an error box for any exception.
+// adapters. Every handler runs inside runHandler, which shows the progress bar's final value and
+// an error box for any exception.
 
 #include "layoutscale.h"
+#include "tickschedule.h"
 #include "timercore.h"
 #include "timeupsound.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -63,7 +69,8 @@ class TForm1 : public QWidget, public core::TimerCore
     Q_OBJECT
 
 public:
-    TForm1();
+    // Timer1 counts its seconds on the clock, which must outlive the window.
+    explicit TForm1(const TickClock &clock = bootTimeClock());
     ~TForm1() override;
     Q_DISABLE_COPY_MOVE(TForm1)
 
@@ -73,23 +80,8 @@ public:
     QWidget *floatingBarWindow() const;
 
 private slots:
+    // One second of the tick, guarded; Timer1's events run it for each second that came due.
     void Timer1Timer();
-    void StartClick();
-    void StopClick();
-    void RESETClick();
-    void LAPBUTTONClick();
-    void SYURUIEnter();
-    void Button1Click();
-    void Edit1Click();
-    void Edit2Click();
-    void Edit3Click();
-    void Edit1Exit();
-    void Edit2Exit();
-    void Edit3Exit();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
 
 private:
     // Builds the controls area by area, each at its place in layout pixels.
@@ -102,17 +94,21 @@ private:
     void createKeypadAndPresets();
     // Draws the layout at the factor: places, sizes, fonts, margins and the keypad's gaps.
     void applyLayoutScale(double factor);
-    void FormCreate();
     void setTabAndArrowOrder();
     void watchRadioGroupFocus();
     // Connects each control event to its handler; the one place to look up what runs when.
     void bindHandlers();
+    // The one guarded adaptor: runs a handler, shows the progress bar's final value, and turns
+    // any exception into the error box.
+    void runHandler(const std::function<void()> &handler);
+    // Timer1's event: every second that came due since the last one, then the next is set.
+    void runDueSeconds();
 
     TimeField *Edit1 = nullptr;                 // hours field, display and entry
     TimeField *Edit2 = nullptr;                 // minutes field, display and entry
     TimeField *Edit3 = nullptr;                 // seconds field, display and entry
     QPushButton *Start = nullptr;               // "スタート"
-    QTimer *Timer1 = nullptr;                   // the tick, every 1000 ms while enabled
+    QTimer *Timer1 = nullptr;                   // wakes the window when a second is due
     QPushButton *Stop = nullptr;                // "ストップ"
     QGroupBox *SYURUI = nullptr;                // "タイマー切り替え", countdown or count-up
     QLabel *Label1 = nullptr;                   // "時" beside the hours field
@@ -146,6 +142,7 @@ private:
     RadioGroupFocus *m_radioGroupFocus = nullptr;
     ScaledIndicatorStyle *m_indicatorStyle = nullptr;  // the check box's and radio items' style
     std::unique_ptr<FormControls> m_controls;
+    const TickClock &m_clock;
     LayoutScale m_layout;
 };
 

@@ -1,16 +1,16 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-// What runs when: the table of control events and the handlers they run, each a single call into
-// the core inside runGuarded.
+// What runs when: the table of control events and the core's handlers they run, each through the
+// one guarded adaptor.
 
 #include "tform1.h"
 
 #include "errorguard.h"
 #include "radiogroupfocus.h"
 #include "timefield.h"
+#include "widgetcontrols.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -20,130 +20,83 @@ namespace ulmetra::ui {
 // Event bindings: one handler per control event, nothing else.
 void TForm1::bindHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Start, &QPushButton::clicked, this, &TForm1::StartClick);
-    connect(Stop, &QPushButton::clicked, this, &TForm1::StopClick);
-    connect(RESET, &QPushButton::clicked, this, &TForm1::RESETClick);
-    connect(LAPBUTTON, &QPushButton::clicked, this, &TForm1::LAPBUTTONClick);
+    using Handler = void (TimerCore::*)();
+    const auto bind = [this](const auto *sender, auto signal, Handler handler) {
+        connect(sender, signal, this,
+                [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    };
+    // Timer1's event runs Timer1Timer for every second that came due (runDueSeconds).
+    connect(Timer1, &QTimer::timeout, this, &TForm1::runDueSeconds);
+    bind(Start, &QPushButton::clicked, &TForm1::StartClick);
+    bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
+    bind(RESET, &QPushButton::clicked, &TForm1::RESETClick);
+    bind(LAPBUTTON, &QPushButton::clicked, &TForm1::LAPBUTTONClick);
     // "Click" on the radio group = an item's toggled(true): a change of the selected item.
     // Clicking the selected item again changes nothing and runs nothing.
     for (QRadioButton *item : {m_countdownItem, m_countUpItem}) {
         connect(item, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                SYURUIEnter();
+                runHandler([this] { SYURUIEnter(); });
         });
     }
     // "Enter" = the focus came into the radio group from outside it.
-    connect(m_radioGroupFocus, &RadioGroupFocus::entered, this, &TForm1::SYURUIEnter);
-    connect(m_closeButton, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Edit1, &TimeField::clicked, this, &TForm1::Edit1Click);
-    connect(Edit2, &TimeField::clicked, this, &TForm1::Edit2Click);
-    connect(Edit3, &TimeField::clicked, this, &TForm1::Edit3Click);
+    bind(m_radioGroupFocus, &RadioGroupFocus::entered, &TForm1::SYURUIEnter);
+    bind(m_closeButton, &QPushButton::clicked, &TForm1::Button1Click);
+    bind(Edit1, &TimeField::clicked, &TForm1::Edit1Click);
+    bind(Edit2, &TimeField::clicked, &TForm1::Edit2Click);
+    bind(Edit3, &TimeField::clicked, &TForm1::Edit3Click);
     // "Exit" = the focus moved to another control of this window (TimeField::left), not
     // editingFinished, which also fires on Return and on switching applications.
-    connect(Edit1, &TimeField::left, this, &TForm1::Edit1Exit);
-    connect(Edit2, &TimeField::left, this, &TForm1::Edit2Exit);
-    connect(Edit3, &TimeField::left, this, &TForm1::Edit3Exit);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    bind(Edit1, &TimeField::left, &TForm1::Edit1Exit);
+    bind(Edit2, &TimeField::left, &TForm1::Edit2Exit);
+    bind(Edit3, &TimeField::left, &TForm1::Edit3Exit);
+    bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    bind(Button5, &QPushButton::clicked, &TForm1::Button5Click);
 }
 
-void TForm1::FormCreate()
+namespace {
+
+// Shows the progress bar's final value when a handler ends, also when it ends with an exception,
+// before the error box opens.
+class BarShownAtEnd
 {
-    runGuarded(this, [this] { TimerCore::FormCreate(); });
+public:
+    explicit BarShownAtEnd(BarPosition &bar)
+        : m_bar(bar)
+    { }
+    ~BarShownAtEnd() { m_bar.show(); }
+    BarShownAtEnd(const BarShownAtEnd &) = delete;
+    BarShownAtEnd &operator=(const BarShownAtEnd &) = delete;
+
+private:
+    BarPosition &m_bar;
+};
+
+}  // namespace
+
+void TForm1::runHandler(const std::function<void()> &handler)
+{
+    runGuarded(this, [this, &handler] {
+        const BarShownAtEnd showBar(m_controls->bar());
+        handler();
+    });
 }
 
 void TForm1::Timer1Timer()
 {
-    const bool wasTicking = Timer1->isActive();
-    runGuarded(this, [this] { TimerCore::Timer1Timer(); });
-    // The tick stops Timer1 only at time-up. Then a window in the background asks for attention:
-    // its taskbar entry stays marked until it is activated (QApplication::alert does nothing to the
-    // active window).
-    if (wasTicking && !Timer1->isActive())
-        QApplication::alert(this);
+    runHandler([this] { TimerCore::Timer1Timer(); });
 }
 
-void TForm1::StartClick()
+void TForm1::runDueSeconds()
 {
-    runGuarded(this, [this] { TimerCore::StartClick(); });
-}
-
-void TForm1::StopClick()
-{
-    runGuarded(this, [this] { TimerCore::StopClick(); });
-}
-
-void TForm1::RESETClick()
-{
-    runGuarded(this, [this] { TimerCore::RESETClick(); });
-}
-
-void TForm1::LAPBUTTONClick()
-{
-    runGuarded(this, [this] { TimerCore::LAPBUTTONClick(); });
-}
-
-void TForm1::SYURUIEnter()
-{
-    runGuarded(this, [this] { TimerCore::SYURUIEnter(); });
-}
-
-void TForm1::Button1Click()
-{
-    runGuarded(this, [this] { TimerCore::Button1Click(); });
-}
-
-void TForm1::Edit1Click()
-{
-    runGuarded(this, [this] { TimerCore::Edit1Click(); });
-}
-
-void TForm1::Edit2Click()
-{
-    runGuarded(this, [this] { TimerCore::Edit2Click(); });
-}
-
-void TForm1::Edit3Click()
-{
-    runGuarded(this, [this] { TimerCore::Edit3Click(); });
-}
-
-void TForm1::Edit1Exit()
-{
-    runGuarded(this, [this] { TimerCore::Edit1Exit(); });
-}
-
-void TForm1::Edit2Exit()
-{
-    runGuarded(this, [this] { TimerCore::Edit2Exit(); });
-}
-
-void TForm1::Edit3Exit()
-{
-    runGuarded(this, [this] { TimerCore::Edit3Exit(); });
-}
-
-void TForm1::Button2Click()
-{
-    runGuarded(this, [this] { TimerCore::Button2Click(); });
-}
-
-void TForm1::Button3Click()
-{
-    runGuarded(this, [this] { TimerCore::Button3Click(); });
-}
-
-void TForm1::Button4Click()
-{
-    runGuarded(this, [this] { TimerCore::Button4Click(); });
-}
-
-void TForm1::Button5Click()
-{
-    runGuarded(this, [this] { TimerCore::Button5Click(); });
+    TimerSwitch &timer = m_controls->timer();
+    const std::int64_t seconds = timer.takeDueSeconds();
+    runHandler([this, &timer, seconds] {
+        elapse(seconds);
+        timer.armForNextSecond();
+    });
 }
 
 }  // namespace ulmetra::ui

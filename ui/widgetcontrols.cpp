@@ -4,6 +4,7 @@
 #include "widgetcontrols.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,13 +49,11 @@ void BarPosition::setMaximum(int maximum)
 {
     m_maximum = std::max(maximum, 0);
     m_position = std::clamp(m_position, 0, m_maximum);
-    show();
 }
 
 void BarPosition::setPosition(int position)
 {
     m_position = std::clamp(position, 0, m_maximum);
-    show();
 }
 
 void BarPosition::show()
@@ -63,7 +62,8 @@ void BarPosition::show()
     const int shownMaximum = std::max(m_maximum, 1);
     if (m_bar->maximum() != shownMaximum)
         m_bar->setRange(0, shownMaximum);
-    m_bar->setValue(m_position);
+    if (m_bar->value() != m_position)
+        m_bar->setValue(m_position);
 }
 
 int RadioIndex::itemIndex() const
@@ -89,7 +89,15 @@ void TimerSwitch::setEnabled(bool enabled)
         m_timer->stop();
         return;
     }
-    m_timer->start();
+    m_schedule.anchor();
+    armForNextSecond();
+}
+
+void TimerSwitch::armForNextSecond()
+{
+    if (!m_enabled)
+        return;
+    m_timer->start(m_schedule.untilNextSecond());
     // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
     if (m_timer->timerId() <= 0)
         throw core::Error("タイマーを取得できません");
@@ -98,7 +106,8 @@ void TimerSwitch::setEnabled(bool enabled)
 FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits,
                            QProgressBar *bar, QLabel *label6, QLabel *label7,
                            QAbstractButton *countdownItem, QAbstractButton *countUpItem,
-                           QCheckBox *checkBox, QTimer *timer, core::SoundPlayer &sound)
+                           QCheckBox *checkBox, QTimer *timer, const TickClock &clock,
+                           core::SoundPlayer &sound)
     : m_window(window)
     , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
                LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
@@ -107,13 +116,19 @@ FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &ed
     , m_label7(label7, true)
     , m_radio(countdownItem, countUpItem)
     , m_checkBox(checkBox)
-    , m_timer(timer)
+    , m_timer(timer, clock)
     , m_sound(sound)
 { }
 
 void FormControls::closeWindow()
 {
     m_window.close();
+}
+
+void FormControls::notifyTimeUp()
+{
+    // QApplication::alert does nothing to the active window.
+    QApplication::alert(&m_window);
 }
 
 }  // namespace ulmetra::ui

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "controls.h"
+#include "tickschedule.h"
 
 #include <array>
+#include <cstdint>
 
 class QLabel;
 class QLineEdit;
@@ -50,7 +52,9 @@ private:
 };
 
 // Keeps the bar's logical range: a maximum of 0 must show an empty bar, while QProgressBar
-// would turn a 0..0 range into an animated busy indicator.
+// would turn a 0..0 range into an animated busy indicator. Writes reach the bar only through
+// show(), which the window calls once a handler is done: QProgressBar::setValue repaints at once,
+// and a count-up tick writes the position twice.
 class BarPosition : public core::ProgressBar
 {
 public:
@@ -58,10 +62,10 @@ public:
     void setMaximum(int maximum) override;
     int position() const override { return m_position; }
     void setPosition(int position) override;
-
-private:
+    // Shows the latest range and position on the bar.
     void show();
 
+private:
     QProgressBar *m_bar;
     int m_maximum = 100;
     int m_position = 0;
@@ -93,18 +97,28 @@ private:
     QCheckBox *m_box;
 };
 
-// The one-second timer. Enabling an enabled timer keeps its running period; a timer that could
-// not be started still counts as enabled until it is disabled again.
+// Timer1: the QTimer wakes the window when the next second is due on the schedule. Enabling an
+// enabled timer keeps its schedule; a timer that could not be started still counts as enabled
+// until it is disabled again.
 class TimerSwitch : public core::Ticker
 {
 public:
-    explicit TimerSwitch(QTimer *timer)
+    // The timer must be single-shot: each event sets it again for the next due second.
+    TimerSwitch(QTimer *timer, const TickClock &clock)
         : m_timer(timer)
+        , m_schedule(clock)
     { }
     void setEnabled(bool enabled) override;
+    bool isEnabled() const { return m_enabled; }
+    // For the timer's event: the seconds that came due since the last one.
+    std::int64_t takeDueSeconds() { return m_schedule.takeDueSeconds(); }
+    // Sets the timer for the next due second, if Timer1 is enabled. Throws core::Error, as a
+    // start does, when no timer can be had.
+    void armForNextSecond();
 
 private:
     QTimer *m_timer;
+    TickSchedule m_schedule;
     bool m_enabled
         = true;  // the timer counts as enabled when created, until the window disables it
 };
@@ -116,7 +130,7 @@ public:
     FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, QProgressBar *bar,
                  QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
                  QAbstractButton *countUpItem, QCheckBox *checkBox, QTimer *timer,
-                 core::SoundPlayer &sound);
+                 const TickClock &clock, core::SoundPlayer &sound);
 
     core::TextBox &Edit1() override { return m_edits[0]; }
     core::TextBox &Edit2() override { return m_edits[1]; }
@@ -132,6 +146,12 @@ public:
     core::Ticker &Timer1() override { return m_timer; }
     core::SoundPlayer &MediaPlayer1() override { return m_sound; }
     void closeWindow() override;
+    // A window in the background asks for attention: the desktop marks its taskbar entry until
+    // it is activated.
+    void notifyTimeUp() override;
+
+    BarPosition &bar() { return m_bar; }
+    TimerSwitch &timer() { return m_timer; }
 
 private:
     QWidget &m_window;

@@ -3,6 +3,7 @@
 
 // tick_bench [--floor] [--ticks N] [--verbose]
 // tick_bench [--floor] --click-points
+// tick_bench --catch-up
 //
 // Builds ulmetra's window (or, with --floor, the bare floor window), shows it, starts a count-up
 // with real mouse clicks on "積算タイマー" and "スタート", and timestamps every delivery of the
@@ -10,6 +11,12 @@
 // default) it prints the mean period, the 50th and 99th percentile and the largest absolute
 // deviation of a period from 1000 ms, and the cumulative drift of tick N from its due time. With
 // --verbose it also writes each period to standard error.
+//
+// With --catch-up it builds ulmetra's window on a clock that runs with CLOCK_BOOTTIME but can
+// jump ahead, as after a suspend, starts a count-up without an end value, and makes the clock
+// jump 10 hours and then 30 days more. For each jump it prints the time from the delivery of
+// Timer1's next event to the end of the window's next repaint (the fields painted and flushed),
+// and what the fields show then.
 //
 // With --click-points it only shows the window and prints where scripts/bench clicks to start a
 // countdown: the centres of "５分間" (Button2) and "スタート" (Start), one "name x y" line each, in
@@ -25,6 +32,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -122,11 +133,76 @@ void printClickPoints(QWidget *window)
     }
 }
 
+// CLOCK_BOOTTIME, moved ahead by a chosen amount: a suspend of that length, as the window sees it.
+class JumpingClock : public ui::TickClock
+{
+public:
+    std::chrono::nanoseconds now() const override { return ui::bootTimeClock().now() + m_ahead; }
+    void jump(std::chrono::nanoseconds by) { m_ahead += by; }
+
+private:
+    std::chrono::nanoseconds m_ahead {0};
+};
+
+// Marks when Timer1's next event is delivered, before its slot runs, and when the hours field has
+// been painted after it: its paint event comes while the window paints its dirty parts, and the
+// zero timer posted then runs once that paint is flushed.
+class CatchUpTimer : public QObject
+{
+public:
+    CatchUpTimer(QTimer *timer, QWidget *hoursField)
+        : m_timer(timer)
+        , m_hoursField(hoursField)
+    {
+        timer->installEventFilter(this);
+        hoursField->installEventFilter(this);
+    }
+
+    // Runs the event loop from now until the hours field has been painted after Timer1's next
+    // event. (QCoreApplication::quit would close the window as well.)
+    void measureNext()
+    {
+        m_armed = true;
+        markedAt.reset();
+        paintedAt.reset();
+        m_loop.exec();
+    }
+
+    std::optional<Clock::time_point> markedAt;
+    std::optional<Clock::time_point> paintedAt;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_armed && watched == m_timer && event->type() == QEvent::Timer) {
+            m_armed = false;
+            markedAt = Clock::now();
+        } else if (markedAt && !m_painting && watched == m_hoursField
+                   && event->type() == QEvent::Paint) {
+            m_painting = true;
+            QTimer::singleShot(0, this, [this] {
+                m_painting = false;
+                paintedAt = Clock::now();
+                m_loop.quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QTimer *m_timer;
+    QWidget *m_hoursField;
+    bool m_armed = false;
+    bool m_painting = false;
+    QEventLoop m_loop;
+};
+
 struct Options
 {
     bool floor = false;
     bool verbose = false;
     bool clickPoints = false;
+    bool catchUp = false;
     int tickCount = 120;
 };
 
@@ -141,12 +217,15 @@ std::optional<Options> parseOptions(const QStringList &arguments)
             options.verbose = true;
         } else if (arguments[i] == QLatin1String("--click-points")) {
             options.clickPoints = true;
+        } else if (arguments[i] == QLatin1String("--catch-up")) {
+            options.catchUp = true;
         } else if (arguments[i] == QLatin1String("--ticks") && i + 1 < arguments.size()) {
             options.tickCount = arguments[++i].toInt();
         } else {
             std::fprintf(stderr,
                          "usage: tick_bench [--floor] [--ticks N] [--verbose]\n"
-                         "       tick_bench [--floor] --click-points\n");
+                         "       tick_bench [--floor] --click-points\n"
+                         "       tick_bench --catch-up\n");
             return std::nullopt;
         }
     }
@@ -190,6 +269,42 @@ void printFigures(const TickRecorder &recorder, const Options &options)
                 elapsedMs - TickIntervalMs * static_cast<double>(ticks.size()));
 }
 
+// A count-up without an end value, then the clock jumps; prints how long the window took to show
+// each catch-up.
+int measureCatchUps()
+{
+    app::prepareApplication();
+    JumpingClock clock;
+    ui::TForm1 form(clock);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "tick_bench: the window was never shown\n");
+        return 2;
+    }
+    QTest::mouseClick(child<QRadioButton>(&form, "countUpItem"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&form, "Start"), Qt::LeftButton);
+    CatchUpTimer catchUp(child<QTimer>(&form, "Timer1"), child<QLineEdit>(&form, "Edit1"));
+    QTest::qWait(1500);
+
+    using namespace std::chrono_literals;
+    const struct
+    {
+        const char *name;
+        std::chrono::nanoseconds jump;
+    } jumps[] = {{"10h", 10h}, {"30d", 30 * 24h}};
+    for (const auto &jump : jumps) {
+        clock.jump(jump.jump);
+        catchUp.measureNext();
+        const auto number = [&form](const char *name) {
+            return child<QLineEdit>(&form, name)->text().trimmed().toInt();
+        };
+        std::printf("window=ulmetra catch_up=%s shown=%d:%02d:%02d show_ms=%.3f\n", jump.name,
+                    number("Edit1"), number("Edit2"), number("Edit3"),
+                    toMs(*catchUp.paintedAt - *catchUp.markedAt));
+    }
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace ulmetra::bench
@@ -202,6 +317,10 @@ int main(int argc, char *argv[])
     const std::optional<Options> options = parseOptions(QCoreApplication::arguments());
     if (!options) {
         return 2;
+    }
+
+    if (options->catchUp) {
+        return measureCatchUps();
     }
 
     const std::unique_ptr<QWidget> window = makeWindow(options->floor);

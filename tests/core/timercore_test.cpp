@@ -51,6 +51,8 @@ private slots:
     void countUp_barSteps_writePlusTwoThenMinusOne();
     void countUp_withoutEndValue_neverEnds();
     void tick_modeSwitchedWhileRunning_countsTheNewWay();
+    void elapse_secondsCameDueAtOnce_endsAsThatManyTicks_data();
+    void elapse_secondsCameDueAtOnce_endsAsThatManyTicks();
 
     void countdownTick_startingAtZero_timesUpAtZero();
     void countUpTick_atLargestTotal_timesUpWithoutOverflow();
@@ -61,7 +63,7 @@ private slots:
     void start_whileCountingDown_rescalesBar();
     void start_countUp_composesEndValueCaption_data();
     void start_countUp_composesEndValueCaption();
-    void start_timerUnavailable_raisesAfterUpdatingDisplay();
+    void start_timerUnavailable_raisesOnceAndCountsAsOn();
     void stop_runningCountdown_keepsCounters();
     void reset_running_clearsInOrder();
     void memory_whileRunning_copiesFieldTexts();
@@ -82,6 +84,11 @@ private:
     void startCountdown(const std::string &hours, const std::string &minutes,
                         const std::string &seconds);
     void selectMode(int itemIndex);
+    // Runs steps on the form: "countdown" or "countup" selects the mode, "start" and "tick" run
+    // Start and one tick, anything else is a time H:M:S entered into the three fields.
+    void runSteps(const QStringList &steps);
+    // What a run leaves that a later handler or the screen can see.
+    QStringList outcome() const;
 
     std::unique_ptr<FakeForm> m_form;
 };
@@ -118,6 +125,42 @@ void TimerCoreTest::selectMode(int itemIndex)
 {
     m_form->radio.index = itemIndex;
     m_form->SYURUIEnter();
+}
+
+void TimerCoreTest::runSteps(const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        if (step == "countdown" || step == "countup") {
+            selectMode(step == "countup" ? 1 : 0);
+        } else if (step == "start") {
+            m_form->StartClick();
+        } else if (step == "tick") {
+            m_form->Timer1Timer();
+        } else {
+            const QStringList time = step.split(':');
+            m_form->enterTime(time[0].toStdString(), time[1].toStdString(), time[2].toStdString());
+        }
+    }
+}
+
+QStringList TimerCoreTest::outcome() const
+{
+    const auto number = [](auto value) {
+        return QString::number(value);
+    };
+    return fieldsOf(*m_form) << QString::fromStdString(
+               timerState.hourtext + "|" + timerState.minutetext + "|" + timerState.secondtext)
+                             << "counters " + number(timerState.hour) + ":"
+        + number(timerState.minute) + ":" + number(timerState.second)
+                             << "last tick total " + number(timerState.lastTickTotal)
+                             << "bar " + number(m_form->bar.position()) + "/"
+        + number(m_form->bar.maximum())
+                             << (m_form->ticker.enabled ? "Timer1 on" : "Timer1 off")
+                             << "time-ups " + number(m_form->timeUpCount)
+                             << "sounds " + number(m_form->sound.playCount)
+                             << "btime " + number(m_form->btime)
+                             << "sekisanmax " + number(m_form->sekisanmax)
+                             << QString::fromStdString(m_form->label7.caption());
 }
 
 void TimerCoreTest::formCreate_freshWindow_showsZeroStoppedCountdown()
@@ -286,8 +329,9 @@ void TimerCoreTest::countdown_reachingZero_stopsAndPlaysWhenTicked()
     m_form->log.clear();
     m_form->Timer1Timer();
 
+    // Time-up is reported before the sound is asked for.
     QStringList expected
-        = {"ProgressBar1.pos=0", "Edit1=' 0'", "Edit2=' 0'", "Edit3=' 0'", "Timer1=off"};
+        = {"ProgressBar1.pos=0", "Edit1=' 0'", "Edit2=' 0'", "Edit3=' 0'", "Timer1=off", "time-up"};
     if (soundTicked)
         expected << "MediaPlayer1.play";
     QCOMPARE(toStringList(m_form->log), expected);
@@ -376,6 +420,94 @@ void TimerCoreTest::tick_modeSwitchedWhileRunning_countsTheNewWay()
     m_form->Timer1Timer();
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", "10", " 0"}));
     QVERIFY(m_form->ticker.enabled);
+}
+
+void TimerCoreTest::elapse_secondsCameDueAtOnce_endsAsThatManyTicks_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("running");
+
+    const QStringList zero = {" 0", " 0", " 0"};
+    QTest::newRow("countdown 0:05:00, 6 s")
+        << QStringList {"0:05:00", "start"} << 6 << QStringList {" 0", " 4", "54"} << true;
+    QTest::newRow("countdown 1:00:00, 1 s")
+        << QStringList {"1:00:00", "start"} << 1 << QStringList {" 0", "59", "59"} << true;
+    QTest::newRow("countdown 0:00:03, 3 s: time-up")
+        << QStringList {"0:00:03", "start"} << 3 << zero << false;
+    QTest::newRow("countdown 0:00:03, 10 s: time-up at zero")
+        << QStringList {"0:00:03", "start"} << 10 << zero << false;
+    QTest::newRow("countdown, zero entered while running, 3 s")
+        << QStringList {"0:05:00", "start", "0:00:00"} << 3 << zero << false;
+    QTest::newRow("countdown switched to count-up, 5 s")
+        << QStringList {"0:05:00", "start", "tick", "countup"} << 5
+        << QStringList {" 0", " 5", " 4"} << true;
+    QTest::newRow("count-up to 0:00:05, 4 s") << QStringList {"0:00:05", "countup", "start"} << 4
+                                              << QStringList {" 0", " 0", " 4"} << true;
+    QTest::newRow("count-up to 0:00:05, 5 s: end value")
+        << QStringList {"0:00:05", "countup", "start"} << 5 << QStringList {" 0", " 0", " 5"}
+        << false;
+    QTest::newRow("count-up to 0:00:05, 9 s: stops at the end value")
+        << QStringList {"0:00:05", "countup", "start"} << 9 << QStringList {" 0", " 0", " 5"}
+        << false;
+    QTest::newRow("count-up to 0:05:00 jumped over by 0:10:00, 5 s: ends on the first")
+        << QStringList {"0:05:00", "countup", "start", "tick", "0:10:00"} << 5
+        << QStringList {" 0", "10", " 1"} << false;
+    QTest::newRow("count-up to 0:05:00 set back to 0:02:00, 200 s: ends reaching it")
+        << QStringList {"0:05:00", "countup", "start", "tick", "0:02:00"} << 200
+        << QStringList {" 0", " 5", " 0"} << false;
+    QTest::newRow("count-up, end value run out and behind, 3 s: runs on")
+        << QStringList {"0:00:02",   "countup", "start", "tick", "tick",
+                        "countdown", "0:05:02", "start", "tick", "countup"}
+        << 3 << QStringList {" 0", " 5", " 4"} << true;
+    QTest::newRow("count-up without end, 10 h")
+        << QStringList {"countup", "start"} << 36000 << QStringList {"10", " 0", " 0"} << true;
+    QTest::newRow("count-up without end, 30 days")
+        << QStringList {"countup", "start"} << 2592000 << QStringList {"720", " 0", " 0"} << true;
+    QTest::newRow("count-up without end, 30 days from 596523:14:00: stops at the largest total")
+        << QStringList {"countup", "start", "596523:14:00"} << 2592000
+        << QStringList {"596523", "14", " 7"} << false;
+    QTest::newRow("count-up at the largest total, 2 s")
+        << QStringList {"countup", "start", "596523:14:07"} << 2
+        << QStringList {"596523", "14", " 7"} << false;
+}
+
+void TimerCoreTest::elapse_secondsCameDueAtOnce_endsAsThatManyTicks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, seconds);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, running);
+
+    // The same steps twice on fresh forms: one Timer1Timer per second, then one elapse.
+    runSteps(steps);
+    m_form->timeUpCount = 0;
+    m_form->sound.playCount = 0;
+    for (int tick = 0; tick < seconds && m_form->ticker.enabled; ++tick) {
+        m_form->Timer1Timer();
+        m_form->log.clear();
+    }
+    const QStringList ticked = outcome();
+
+    m_form.reset();
+    m_form = std::make_unique<FakeForm>();
+    m_form->FormCreate();
+    runSteps(steps);
+    m_form->timeUpCount = 0;
+    m_form->sound.playCount = 0;
+    m_form->log.clear();
+    m_form->elapse(seconds);
+
+    QCOMPARE(outcome(), ticked);
+    QCOMPARE(fieldsOf(*m_form), fields);
+    QCOMPARE(m_form->ticker.enabled, running);
+    // Time-up once, reported before the sound.
+    QCOMPARE(m_form->timeUpCount, running ? 0 : 1);
+    QCOMPARE(m_form->sound.playCount, running ? 0 : 1);
+    if (!running)
+        QCOMPARE(toStringList(m_form->log).mid(m_form->log.size() - 2),
+                 (QStringList {"time-up", "MediaPlayer1.play"}));
 }
 
 void TimerCoreTest::countdownTick_startingAtZero_timesUpAtZero()
@@ -487,7 +619,7 @@ void TimerCoreTest::start_countUp_composesEndValueCaption()
     QVERIFY(m_form->ticker.enabled);
 }
 
-void TimerCoreTest::start_timerUnavailable_raisesAfterUpdatingDisplay()
+void TimerCoreTest::start_timerUnavailable_raisesOnceAndCountsAsOn()
 {
     m_form->ticker.failToStart = true;
     m_form->enterTime("0", "2", "0");
@@ -501,6 +633,17 @@ void TimerCoreTest::start_timerUnavailable_raisesAfterUpdatingDisplay()
     QCOMPARE(m_form->bar.maximum(), 120);
     QCOMPARE(m_form->bar.position(), 120);
     QCOMPARE(m_form->log.back(), "Timer1=on");
+    QVERIFY(m_form->ticker.enabled);
+    QVERIFY(!m_form->ticker.running);
+
+    // Timer1 counts as on: a further Start raises nothing; Stop and Start try again.
+    m_form->StartClick();
+    m_form->StopClick();
+    QVERIFY_THROWS_EXCEPTION(Error, m_form->StartClick());
+    m_form->ticker.failToStart = false;
+    m_form->StopClick();
+    m_form->StartClick();
+    QVERIFY(m_form->ticker.running);
 }
 
 void TimerCoreTest::stop_runningCountdown_keepsCounters()

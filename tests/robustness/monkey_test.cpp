@@ -298,6 +298,12 @@ QString keypadText(int key)
     }
 }
 
+class StillClock : public ui::TickClock
+{
+public:
+    std::chrono::nanoseconds now() const override { return {}; }
+};
+
 class Monkey
 {
 public:
@@ -335,6 +341,7 @@ private:
 
     std::uint64_t m_seed;
     std::unique_ptr<Dice> m_dice;
+    StillClock m_stillClock;
     std::unique_ptr<ui::TForm1> m_form;
     QTimer m_boxCloser;
     QPointer<QWidget> m_floatingWindow;
@@ -373,11 +380,11 @@ void Monkey::activateWindowOf(QWidget *target)
 void Monkey::buildWindow()
 {
     m_form.reset();
-    m_form = std::make_unique<ui::TForm1>();
+    // Ticks come from the monkey alone: on a clock that stands still no second ever comes due,
+    // while the timer still starts and stops as the window says.
+    m_form = std::make_unique<ui::TForm1>(m_stillClock);
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
-    // Ticks come from the monkey alone; the timer still starts and stops as the window says.
-    m_form->findChild<QTimer *>(QStringLiteral("Timer1"))->blockSignals(true);
     QObject::connect(qobject_cast<QAbstractButton *>(widget(QStringLiteral("Button1"))),
                      &QAbstractButton::clicked, m_form.get(), [this] { ++m_closeClicks; });
     m_floatingWindow = nullptr;

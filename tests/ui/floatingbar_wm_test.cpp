@@ -68,6 +68,7 @@ private slots:
     void minimiseMainWindow_afterLift_floatingWindowStaysInViewAndProgramEndsWithMainWindow();
     void timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatingWindow();
     void timeUp_whileOtherWindowActive_demandsAttentionUntilActivated();
+    void timeUp_soundFileMissing_demandsAttentionWhileErrorBoxIsOpen();
 
 private:
     template<typename T = QWidget> T *child(const char *name) const
@@ -82,6 +83,9 @@ private:
     quintptr startOtherClient();
 
     std::unique_ptr<TForm1> m_form;
+    // Starts a two-second countdown once another program's window is active.
+    void startTwoSecondsWhileOtherWindowActive();
+
     std::unique_ptr<QProcess> m_otherClient;
     QTemporaryDir m_workingDir;  // the working directory, without timeup.wav
 };
@@ -346,7 +350,7 @@ void FloatingBarWmTest::timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatin
     QVERIFY(!child<QTimer>("Timer1")->isActive());
 }
 
-void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActivated()
+void FloatingBarWmTest::startTwoSecondsWhileOtherWindowActive()
 {
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
     // Two seconds, committed by leaving the field; started once another program is active.
@@ -364,6 +368,11 @@ void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActiv
 
     QTest::mouseClick(child("Start"), Qt::LeftButton);
     QVERIFY(child<QTimer>("Timer1")->isActive());
+}
+
+void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActivated()
+{
+    startTwoSecondsWhileOtherWindowActive();
     QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"),
                              WaitMs);
@@ -373,6 +382,40 @@ void FloatingBarWmTest::timeUp_whileOtherWindowActive_demandsAttentionUntilActiv
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         !x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"), WaitMs);
+}
+
+void FloatingBarWmTest::timeUp_soundFileMissing_demandsAttentionWhileErrorBoxIsOpen()
+{
+    // No timeup.wav in the working directory: the time-up sound fails with a modal error box.
+    QTemporaryDir workingDir;
+    QVERIFY(workingDir.isValid());
+    const QString previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingDir.path()));
+    child<QCheckBox>("CheckBox1")->setChecked(true);
+    startTwoSecondsWhileOtherWindowActive();
+
+    // The attention request comes at time-up itself, not once the box is closed.
+    bool boxSeen = false;
+    bool markedWhileOpen = false;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || boxSeen)
+            return;
+        boxSeen = true;
+        markedWhileOpen = QTest::qWaitFor(
+            [&] { return x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"); },
+            WaitMs);
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    QTRY_VERIFY_WITH_TIMEOUT(boxSeen && !QApplication::activeModalWidget(), WaitMs);
+    QVERIFY(QDir::setCurrent(previousDir));
+
+    QVERIFY(markedWhileOpen);
+    QCOMPARE(ulmetra::ui::testing::fieldTexts(m_form.get()), (QStringList {" 0", " 0", " 0"}));
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
 }
 
 QTEST_MAIN(FloatingBarWmTest)

@@ -4,6 +4,7 @@
 #include "widgetcontrols.h"
 
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 
 using ulmetra::core::Error;
 using ulmetra::ui::BarPosition;
+using ulmetra::ui::bootTimeClock;
 using ulmetra::ui::TimerSwitch;
 
 class WidgetControlsTest : public QObject
@@ -21,6 +23,7 @@ class WidgetControlsTest : public QObject
 private slots:
     void barPosition_clampsAndNeverShowsBusyIndicator_data();
     void barPosition_clampsAndNeverShowsBusyIndicator();
+    void barPosition_twoWritesInOneHandler_showsOnlyTheLast();
     void timerSwitch_enableWhileRunning_keepsPeriod();
     void timerSwitch_noTimerAvailable_raisesAndCountsAsEnabled();
 };
@@ -49,6 +52,7 @@ void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator()
     BarPosition adapter(&bar);
     adapter.setMaximum(maximum);
     adapter.setPosition(position);
+    adapter.show();
 
     QCOMPARE(adapter.position(), expectedPosition);
     QCOMPARE(bar.value(), expectedPosition);
@@ -56,11 +60,29 @@ void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator()
     QCOMPARE(bar.maximum(), shownMaximum);
 }
 
+void WidgetControlsTest::barPosition_twoWritesInOneHandler_showsOnlyTheLast()
+{
+    QProgressBar bar;
+    BarPosition adapter(&bar);
+    adapter.setMaximum(300);
+    adapter.show();
+    QSignalSpy shown(&bar, &QProgressBar::valueChanged);
+
+    // A count-up tick: +2, then read back and -1.
+    adapter.setPosition(adapter.position() + 2);
+    adapter.setPosition(adapter.position() - 1);
+    QCOMPARE(shown.count(), 0);
+    adapter.show();
+
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(bar.value(), 1);
+}
+
 void WidgetControlsTest::timerSwitch_enableWhileRunning_keepsPeriod()
 {
     QTimer timer;
-    timer.setInterval(1000);
-    TimerSwitch ticker(&timer);
+    timer.setSingleShot(true);
+    TimerSwitch ticker(&timer, bootTimeClock());
     ticker.setEnabled(false);
     ticker.setEnabled(true);
     QTest::qWait(300);
@@ -78,7 +100,8 @@ void WidgetControlsTest::timerSwitch_noTimerAvailable_raisesAndCountsAsEnabled()
     std::optional<QString> retryError;
     std::thread([&] {
         QTimer timer;
-        TimerSwitch ticker(&timer);
+        timer.setSingleShot(true);
+        TimerSwitch ticker(&timer, bootTimeClock());
         ticker.setEnabled(false);
         try {
             ticker.setEnabled(true);

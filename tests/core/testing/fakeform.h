@@ -97,6 +97,8 @@ public:
     bool checked = true;
 };
 
+// Follows the window's Timer1: switching it on while it is on changes nothing, and a start that
+// fails still counts as on (no ticks come) until it is switched off; the next start tries again.
 class FakeTicker : public Ticker
 {
 public:
@@ -106,11 +108,15 @@ public:
     void setEnabled(bool enabled) override
     {
         m_log.push_back(enabled ? "Timer1=on" : "Timer1=off");
+        if (enabled == this->enabled)
+            return;
+        this->enabled = enabled;
+        running = enabled && !failToStart;
         if (enabled && failToStart)
             throw Error("タイマーを取得できません");
-        this->enabled = enabled;
     }
     bool enabled = true;  // the platform creates the timer enabled
+    bool running = true;  // enabled, and a timer really runs: ticks come
     bool failToStart = false;
 
 private:
@@ -153,6 +159,7 @@ public:
     using TimerCore::Edit2Exit;
     using TimerCore::Edit3Click;
     using TimerCore::Edit3Exit;
+    using TimerCore::elapse;
     using TimerCore::FormCreate;
     using TimerCore::LAPBUTTONClick;
     using TimerCore::RESETClick;
@@ -177,6 +184,11 @@ public:
     Ticker &Timer1() override { return ticker; }
     SoundPlayer &MediaPlayer1() override { return sound; }
     void closeWindow() override { log.push_back("close"); }
+    void notifyTimeUp() override
+    {
+        log.push_back("time-up");
+        ++timeUpCount;
+    }
 
     // Sets the counters through the same path a user takes: typing into each field and leaving it.
     void enterTime(const std::string &hours, const std::string &minutes, const std::string &seconds)
@@ -200,6 +212,7 @@ public:
     FakeCheckBox checkBox;
     FakeTicker ticker {log};
     FakeSoundPlayer sound {log};
+    int timeUpCount = 0;
 };
 
 }  // namespace ulmetra::core::testing
