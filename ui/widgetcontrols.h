@@ -109,7 +109,6 @@ public:
         , m_schedule(clock)
     { }
     void setEnabled(bool enabled) override;
-    bool isEnabled() const { return m_enabled; }
     // For the timer's event: the seconds that came due since the last one.
     std::int64_t takeDueSeconds() { return m_schedule.takeDueSeconds(); }
     // Sets the timer for the next due second, if Timer1 is enabled. Throws core::Error, as a

@@ -29,6 +29,7 @@
 #include <sys/types.h>
 
 using ulmetra::test::heard;
+using ulmetra::test::heardWhole;
 using ulmetra::test::PulseServer;
 namespace x11 = ulmetra::ui::testing::x11;
 
@@ -215,10 +216,7 @@ void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
                                  .arg(played.rms)
                                  .arg(inFile.audibleSeconds)
                                  .arg(inFile.rms);
-    QVERIFY2(std::abs(played.audibleSeconds - inFile.audibleSeconds)
-                 < 0.03 + inFile.audibleSeconds * 0.03,
-             qPrintable(measured));
-    QVERIFY2(std::abs(played.rms - inFile.rms) < 0.02, qPrintable(measured));
+    QVERIFY2(heardWhole(played, inFile), qPrintable(measured));
 }
 
 // The installed chime is found only through the working directory: the same program started by

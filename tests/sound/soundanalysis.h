@@ -48,4 +48,13 @@ inline Heard heard(const ui::sound::DecodedSound &recording, double loudRms = 0.
             std::sqrt(loudSquares / double(loudWindows * window))};
 }
 
+// Whether a recording holds the whole of a file's sound at the file's level: audible as long
+// (within 3 % and 30 ms) and as loud (within 0.02 RMS).
+inline bool heardWhole(const Heard &played, const Heard &inFile)
+{
+    return std::abs(played.audibleSeconds - inFile.audibleSeconds)
+        < 0.03 + inFile.audibleSeconds * 0.03
+        && std::abs(played.rms - inFile.rms) < 0.02;
+}
+
 }  // namespace ulmetra::test

@@ -31,6 +31,7 @@
 
 using ulmetra::test::BoxCloser;
 using ulmetra::test::heard;
+using ulmetra::test::heardWhole;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::PulseServer;
 using ulmetra::test::wavBytes;
@@ -179,11 +180,8 @@ private slots:
                                      .arg(played.rms)
                                      .arg(inFile.audibleSeconds)
                                      .arg(inFile.rms);
-        QVERIFY2(std::abs(played.audibleSeconds - inFile.audibleSeconds)
-                     < 0.03 + inFile.audibleSeconds * 0.03,
-                 qPrintable(measured));
+        QVERIFY2(heardWhole(played, inFile), qPrintable(measured));
         QVERIFY2(played.spanSeconds < inFile.spanSeconds * 1.4 + 0.05, qPrintable(measured));
-        QVERIFY2(std::abs(played.rms - inFile.rms) < 0.02, qPrintable(measured));
     }
 
     void timeUp_twiceWhileSoundPlays_closesFirstAndPlaysAgain()
