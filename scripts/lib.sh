@@ -93,3 +93,32 @@ configure_and_build() {
   cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
+
+# ctest_tally CONSOLE_LOG BUILD_DIR
+# Adds the results of one ctest run, from its console output, to tests_passed, tests_failed and
+# tests_skipped, and appends "name: reason" for each skipped test to skipped_tests (the reason is
+# the test's own SKIP lines, from ctest's LastTest.log in BUILD_DIR). A test that ctest did not
+# run for a fault of its own (no executable, a timeout, a crash) counts as failed.
+ctest_tally() {
+  local console_log=$1 build_dir=$2
+  local line name result reason
+  local pattern='^ *[0-9]+/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*(\*\*\*)?([A-Za-z][^*]*[^ ]) +[0-9.]+ sec'
+  while IFS= read -r line; do
+    [[ $line =~ $pattern ]] || continue
+    name=${BASH_REMATCH[1]}
+    result=${BASH_REMATCH[3]}
+    case $result in
+      Passed) tests_passed=$((tests_passed + 1)) ;;
+      Skipped | 'Not Run (Disabled)')
+        tests_skipped=$((tests_skipped + 1))
+        reason=$(awk -v test_name="$name" '
+          $0 ~ "^[0-9]+/[0-9]+ Test: " && $NF == test_name { inside = 1; next }
+          inside && /^<end of output>/ { exit }
+          inside && /^SKIP/ { sub(/^SKIP *: */, ""); print }' \
+          "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | paste -sd ';' -)
+        skipped_tests+=("$name: ${reason:-no reason given}")
+        ;;
+      *) tests_failed=$((tests_failed + 1)) ;;
+    esac
+  done <"$console_log"
+}
