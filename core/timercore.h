@@ -99,10 +99,8 @@ protected:
 
 private:
     void clearTimeAndMemory();
-    void countDown();
-    void countUp();
-    void countDownBy(std::int64_t seconds);
-    void countUpBy(std::int64_t seconds);
+    void countDown(std::int64_t seconds);
+    void countUp(std::int64_t seconds);
     void timeUp();
     void applyPreset(std::int32_t minutes);
 };
