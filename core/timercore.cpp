@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 namespace ulmetra::core {
 
@@ -92,6 +91,22 @@ void store(const WideTime &time)
     timerState.second = std::int32_t(time.second);
 }
 
+// The count-up from total ends when a second reaches the end value, or when the end value lies
+// between the total the previous second (or Start) left and the one this second reaches: an entry
+// or a preset made since then jumped over it. Only the first second can jump; every later one
+// steps from the total the one before left. An end value the time was already past when counting
+// up began (one kept from an earlier count-up, met by a countdown switched to count-up) never ends
+// it. The result is the number of the second that ends it, counted from 1, or 0 for none.
+std::int64_t ticksToEndValue(std::int64_t total, std::int64_t previous, std::int64_t end)
+{
+    const std::int64_t first = total + 1;
+    if (end <= 0)
+        return 0;
+    if (end == first || (previous < end && end < first))
+        return 1;
+    return end > first ? end - total : 0;
+}
+
 // Leaving a field: an acceptable, non-negative entry whose result stays within the supported
 // total is committed; anything else changes nothing. The fields show the counters again either
 // way.
@@ -165,160 +180,75 @@ void TimerCore::FormCreate()
 
 void TimerCore::Timer1Timer()
 {
-    // The mode is read afresh on every tick, so a switch while running applies to the next one.
-    if (timerState.timermode == CountdownMode)
-        countDown();
-    else
-        countUp();
+    elapse(1);
 }
 
-void TimerCore::countDown()
-{
-    // The last second ends the countdown at 0:00:00. So does a tick that begins there, which
-    // happens when zero was entered while running, or when a count-up Start (which begins at
-    // zero) was switched to countdown before its first tick; it stays at zero instead of
-    // borrowing into negative hours.
-    const bool lastSecond = totalSeconds() <= 1;
-    if (lastSecond) {
-        timerState.second = 0;
-    } else {
-        timerState.second -= 1;
-        if (timerState.second < 0) {
-            timerState.second = SecondsPerMinute - 1;
-            timerState.minute -= 1;
-            if (timerState.minute < 0) {
-                timerState.minute = MinutesPerHour - 1;
-                timerState.hour -= 1;
-            }
-        }
-    }
-    timerState.lastTickTotal = std::int32_t(totalSeconds());
-
-    ProgressBar &bar = controls().ProgressBar1();
-    bar.setPosition(bar.position() - 1);
-    showtime();
-    if (lastSecond)
-        timeUp();
-}
-
-void TimerCore::countUp()
-{
-    // The counters never go past the supported total; reaching it ends the count-up like an end
-    // value would.
-    if (totalSeconds() >= MaximumTotalSeconds) {
-        timerState.lastTickTotal = std::int32_t(MaximumTotalSeconds);
-        timeUp();
-        return;
-    }
-
-    timerState.second += 1;
-    if (timerState.second == SecondsPerMinute) {
-        timerState.second = 0;
-        timerState.minute += 1;
-        if (timerState.minute == MinutesPerHour) {
-            timerState.minute = 0;
-            timerState.hour += 1;
-        }
-    }
-    showtime();
-
-    // The bar moves one step as two writes, +2 then -1; at the top of the range the clamp makes
-    // the net step zero until the end value fills it.
-    // The position can be near the 32-bit limit (a countdown of that length switched to
-    // count-up), so the +2 saturates there; the bar clamps it to its maximum anyway.
-    ProgressBar &bar = controls().ProgressBar1();
-    bar.setPosition(std::int32_t(
-        std::min<std::int64_t>(std::int64_t(bar.position()) + 2, MaximumTotalSeconds)));
-    bar.setPosition(bar.position() - 1);
-
-    // The count-up ends when this tick reaches the end value, or when the end value lies between
-    // the total the previous tick (or Start) left and this one: an entry or a preset made since
-    // then jumped over it. An end value the time was already past when counting up began (one
-    // kept from an earlier count-up, met by a countdown switched to count-up) never ends it.
-    const std::int64_t total = totalSeconds();
-    const std::int64_t previous = std::exchange(timerState.lastTickTotal, std::int32_t(total));
-    const bool reached = total == sekisanmax;
-    const bool jumpedOver = previous < sekisanmax && sekisanmax < total;
-    if (sekisanmax > 0 && (reached || jumpedOver)) {
-        bar.setPosition(sekisanmax);
-        timeUp();
-    }
-}
-
+// One second and a catch-up of many take the same path, so each rule of the tick lives in one
+// place; a run of several seconds leaves out only the writes a single tick makes in between.
 void TimerCore::elapse(std::int64_t seconds)
 {
     if (seconds <= 0)
         return;
-    if (seconds == 1) {
-        Timer1Timer();
-        return;
-    }
+    // The mode is read afresh on every event, so a switch while running applies to the next one.
     if (timerState.timermode == CountdownMode)
-        countDownBy(seconds);
+        countDown(seconds);
     else
-        countUpBy(seconds);
+        countUp(seconds);
 }
 
-void TimerCore::countDownBy(std::int64_t seconds)
+void TimerCore::countDown(std::int64_t seconds)
 {
-    // Each tick takes a second off until the one that begins at 1 or at 0 seconds, which ends the
-    // countdown at zero (see countDown).
+    // Each second takes one off, down to the last second: the one that begins at 1 or at 0,
+    // which ends the countdown at 0:00:00. A second begins at zero when zero was entered while
+    // running, or when a count-up Start (which begins at zero) was switched to countdown before
+    // its first tick; it stays at zero instead of borrowing into negative hours.
     const std::int64_t total = totalSeconds();
-    const std::int64_t ticksToZero = std::max<std::int64_t>(total, 1);
-    const std::int64_t ticks = std::min(seconds, ticksToZero);
+    const std::int64_t ticksToLastSecond = std::max<std::int64_t>(total, 1);
+    const std::int64_t ticks = std::min(seconds, ticksToLastSecond);
     const std::int64_t left = std::max<std::int64_t>(total - ticks, 0);
     store(timeOf(left));
     timerState.lastTickTotal = std::int32_t(left);
 
-    // Each tick's step of -1 stops at 0, as the bar clamps it.
+    // One step of -1 per second; the bar clamps at 0. The position is at most the largest
+    // total, so the difference fits 32 bits.
     ProgressBar &bar = controls().ProgressBar1();
-    bar.setPosition(std::int32_t(std::max<std::int64_t>(bar.position() - ticks, 0)));
+    bar.setPosition(std::int32_t(bar.position() - ticks));
     showtime();
-    if (ticks == ticksToZero)
+    if (ticks == ticksToLastSecond)
         timeUp();
 }
 
-void TimerCore::countUpBy(std::int64_t seconds)
+void TimerCore::countUp(std::int64_t seconds)
 {
+    // The counters never go past the largest total: a second that begins there ends the count-up
+    // without a step, and without filling the bar for an end value an entry jumped over.
     const std::int64_t total = totalSeconds();
-    if (total >= MaximumTotalSeconds) {
-        Timer1Timer();
-        return;
-    }
-
-    // The tick that ends the count-up at its end value: the first one if it reaches the end value
-    // or jumps over it (see countUp); otherwise the one that reaches it, if it lies ahead. Every
-    // later tick steps from the total the one before left, so it cannot jump over anything.
-    const std::int64_t end = sekisanmax;
-    std::int64_t endTick = 0;
-    if (end > 0) {
-        if (end == total + 1 || (timerState.lastTickTotal < end && end < total + 1))
-            endTick = 1;
-        else if (end > total + 1)
-            endTick = end - total;
-    }
-    // Otherwise the count-up runs to the largest total and stops on the tick after.
     const std::int64_t ticksToLargest = MaximumTotalSeconds - total;
-    const bool endsAtEndValue = endTick > 0 && endTick <= seconds;
-    const bool endsAtLargest = !endsAtEndValue && ticksToLargest < seconds;
-    const std::int64_t steps = endsAtEndValue ? endTick : std::min(seconds, ticksToLargest);
 
-    store(timeOf(total + steps));
-    showtime();
-    // The single tick's two bar writes, +2 then -1, with the steps of all ticks in the first:
-    // with the bar's clamp to 0..maximum they leave it where that many ticks would.
+    const std::int64_t ticksToEnd = ticksToEndValue(total, timerState.lastTickTotal, sekisanmax);
+    const bool endsAtEndValue = ticksToEnd > 0 && ticksToEnd <= std::min(seconds, ticksToLargest);
+    const bool endsAtLargest = !endsAtEndValue && ticksToLargest < seconds;
+    const std::int64_t steps = endsAtEndValue ? ticksToEnd : std::min(seconds, ticksToLargest);
+
     ProgressBar &bar = controls().ProgressBar1();
-    bar.setPosition(std::int32_t(
-        std::min<std::int64_t>(std::int64_t(bar.position()) + steps + 1, MaximumTotalSeconds)));
-    bar.setPosition(bar.position() - 1);
+    if (steps > 0) {
+        store(timeOf(total + steps));
+        showtime();
+        // Each second moves the bar as two writes, +2 then -1; with the steps of all seconds in
+        // the first, the bar's clamp to 0..maximum leaves it where that many seconds would. At
+        // the top of the range the net step is zero until the end value fills it. The position
+        // can be near the 32-bit limit (a countdown of that length switched to count-up), so
+        // the first write saturates there.
+        bar.setPosition(std::int32_t(
+            std::min<std::int64_t>(std::int64_t(bar.position()) + steps + 1, MaximumTotalSeconds)));
+        bar.setPosition(bar.position() - 1);
+    }
     timerState.lastTickTotal = std::int32_t(total + steps);
 
-    if (endsAtEndValue) {
-        bar.setPosition(end);
+    if (endsAtEndValue)
+        bar.setPosition(sekisanmax);
+    if (endsAtEndValue || endsAtLargest)
         timeUp();
-    } else if (endsAtLargest) {
-        timeUp();
-    }
 }
 
 void TimerCore::timeUp()

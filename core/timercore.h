@@ -71,6 +71,7 @@ public:
 
 protected:
     void FormCreate();
+    // One second came due: the same as elapse(1).
     void Timer1Timer();
     // The given number of seconds came due at once (an event of Timer1 that came late). The
     // result is that of as many Timer1Timer calls, ended by a time-up as they would be: the same
@@ -99,10 +100,8 @@ protected:
 
 private:
     void clearTimeAndMemory();
-    void countDown();
-    void countUp();
-    void countDownBy(std::int64_t seconds);
-    void countUpBy(std::int64_t seconds);
+    void countDown(std::int64_t seconds);
+    void countUp(std::int64_t seconds);
     void timeUp();
     void applyPreset(std::int32_t minutes);
 };

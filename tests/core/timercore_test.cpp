@@ -53,6 +53,8 @@ private slots:
     void tick_modeSwitchedWhileRunning_countsTheNewWay();
     void elapse_secondsCameDueAtOnce_endsAsThatManyTicks_data();
     void elapse_secondsCameDueAtOnce_endsAsThatManyTicks();
+    void tick_anyNumberOfSeconds_writesOneTicksWorthInOrder_data();
+    void tick_anyNumberOfSeconds_writesOneTicksWorthInOrder();
 
     void countdownTick_startingAtZero_timesUpAtZero();
     void countUpTick_atLargestTotal_timesUpWithoutOverflow();
@@ -508,6 +510,62 @@ void TimerCoreTest::elapse_secondsCameDueAtOnce_endsAsThatManyTicks()
     if (!running)
         QCOMPARE(toStringList(m_form->log).mid(m_form->log.size() - 2),
                  (QStringList {"time-up", "MediaPlayer1.play"}));
+}
+
+void TimerCoreTest::tick_anyNumberOfSeconds_writesOneTicksWorthInOrder_data()
+{
+    // One second runs through Timer1Timer, more through one elapse; either way the controls see
+    // one tick's writes, in the order a single tick makes them.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QStringList>("writes");
+
+    const QStringList timeUp = {"Timer1=off", "time-up", "MediaPlayer1.play"};
+    QTest::newRow("countdown 0:01:00, 1 s")
+        << QStringList {"0:01:00", "start"} << 1
+        << QStringList {"ProgressBar1.pos=59", "Edit1=' 0'", "Edit2=' 0'", "Edit3='59'"};
+    QTest::newRow("countdown 0:01:00, 20 s")
+        << QStringList {"0:01:00", "start"} << 20
+        << QStringList {"ProgressBar1.pos=40", "Edit1=' 0'", "Edit2=' 0'", "Edit3='40'"};
+    QTest::newRow("countdown 0:00:02, 5 s: time-up")
+        << QStringList {"0:00:02", "start"} << 5
+        << QStringList {"ProgressBar1.pos=0", "Edit1=' 0'", "Edit2=' 0'", "Edit3=' 0'"} + timeUp;
+    QTest::newRow("count-up to 0:00:05, 1 s")
+        << QStringList {"0:00:05", "countup", "start"} << 1
+        << QStringList {"Edit1=' 0'", "Edit2=' 0'", "Edit3=' 1'", "ProgressBar1.pos=2",
+                        "ProgressBar1.pos=1"};
+    QTest::newRow("count-up to 0:00:05, 3 s")
+        << QStringList {"0:00:05", "countup", "start"} << 3
+        << QStringList {"Edit1=' 0'", "Edit2=' 0'", "Edit3=' 3'", "ProgressBar1.pos=4",
+                        "ProgressBar1.pos=3"};
+    QTest::newRow("count-up to 0:00:05, 9 s: the end value fills the bar")
+        << QStringList {"0:00:05", "countup", "start"} << 9
+        << QStringList {"Edit1=' 0'",         "Edit2=' 0'",         "Edit3=' 5'",
+                        "ProgressBar1.pos=5", "ProgressBar1.pos=4", "ProgressBar1.pos=5"}
+            + timeUp;
+    QTest::newRow("count-up at the largest total, 1 s: time-up without a step")
+        << QStringList {"countup", "start", "596523:14:07"} << 1 << timeUp;
+    QTest::newRow("count-up a second short of the largest total, 3 s")
+        << QStringList {"countup", "start", "596523:14:06"} << 3
+        << QStringList {"Edit1='596523'", "Edit2='14'", "Edit3=' 7'", "ProgressBar1.pos=0",
+                        "ProgressBar1.pos=0"}
+            + timeUp;
+}
+
+void TimerCoreTest::tick_anyNumberOfSeconds_writesOneTicksWorthInOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, seconds);
+    QFETCH(QStringList, writes);
+
+    runSteps(steps);
+    m_form->log.clear();
+    if (seconds == 1)
+        m_form->Timer1Timer();
+    else
+        m_form->elapse(seconds);
+
+    QCOMPARE(toStringList(m_form->log), writes);
 }
 
 void TimerCoreTest::countdownTick_startingAtZero_timesUpAtZero()
