@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-// A decoder that outlives its kill, next to the real window. A decoder stuck in the kernel (a file
-// on a dead network mount) outlives SIGKILL until it leaves the kernel; a real process cannot
-// ignore SIGKILL, so here the playback is given a kill that the process outlives, and the test
-// ends the process itself later. The playback is driven directly: this executable links the
-// module's code, so the window's own time-up sound plays no part.
+// The module's decoding next to the real window: a decoder that outlives its kill, and a decoded
+// sound whose buffer cannot be allocated. A decoder stuck in the kernel (a file on a dead network
+// mount) outlives SIGKILL until it leaves the kernel; a real process cannot ignore SIGKILL, so
+// here the playback is given a kill that the process outlives, and the test ends the process
+// itself later. The playback is driven directly: this executable links the module's code, so the
+// window's own time-up sound plays no part.
 
 #include "applicationsetup.h"
+#include "decodedstream.h"
 #include "decodingplayback.h"
 #include "tform1.h"
 #include "wavbytes.h"
@@ -25,15 +27,27 @@
 
 #include <signal.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 using ulmetra::test::neverEndingWavBytes;
 using ulmetra::ui::TForm1;
+using ulmetra::ui::sound::DecodedSound;
+using ulmetra::ui::sound::DecodeResult;
 using ulmetra::ui::sound::DecodingPlayback;
 using ulmetra::ui::sound::ReapBound;
 
 namespace {
+
+// While set, an allocation of exactly this many bytes through operator new fails, as one of the
+// decoded sound's size (up to 256 MiB) may.
+std::atomic<std::size_t> failingAllocationBytes {0};
+
+// A count of values no other allocation in the test is likely to match in bytes.
+constexpr std::size_t FailingValueCount = 300'007;
 
 // How a decoding under way is ended: its bound passes, or its playback is closed, as the next
 // time-up does.
@@ -57,7 +71,53 @@ char processState(qint64 pid)
 
 }  // namespace
 
-class StuckDecoderTest : public QObject
+// The plain forms of new and delete, replaced so that failingAllocationBytes can fail one
+// allocation. The sanitizers take every replaced form as a pair of malloc and free.
+void *operator new(std::size_t bytes)
+{
+    if (bytes > 0 && bytes == failingAllocationBytes.load(std::memory_order_relaxed))
+        throw std::bad_alloc();
+    if (void *memory = std::malloc(bytes > 0 ? bytes : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t bytes)
+{
+    return operator new(bytes);
+}
+
+void *operator new(std::size_t bytes, const std::nothrow_t &) noexcept
+{
+    return std::malloc(bytes > 0 ? bytes : 1);
+}
+
+void *operator new[](std::size_t bytes, const std::nothrow_t &) noexcept
+{
+    return std::malloc(bytes > 0 ? bytes : 1);
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+class DecodingPlaybackTest : public QObject
 {
     Q_OBJECT
 
@@ -160,11 +220,39 @@ private slots:
         QTRY_VERIFY(!stuck);
     }
 
+    // The decoded sound's buffer cannot be had when the decoder's output is read: the failure
+    // is reported like any other instead of unwinding through the event loop, and the window goes
+    // on. cat stands in for the decoder, handing over a stream the decoder could have written.
+    void soundBufferCannotBeAllocated_reportsOutOfMemoryAndWindowGoesOn()
+    {
+        DecodeResult decoded;
+        decoded.sound.sampleRateHz = 8000;
+        decoded.sound.channelCount = 1;
+        decoded.sound.samples.assign(FailingValueCount, 0.25f);
+        const QString streamPath = m_workDir.filePath(QStringLiteral("decoded"));
+        QFile stream(streamPath);
+        QVERIFY(stream.open(QIODevice::WriteOnly));
+        QVERIFY(ulmetra::ui::sound::writeDecodedStream(stream.handle(), decoded));
+        stream.close();
+
+        QStringList failures;
+        DecodingPlayback playback(
+            [&](const std::string &error) { failures << QString::fromStdString(error); });
+        failingAllocationBytes = FailingValueCount * sizeof(float);
+        playback.start(QFile::encodeName(streamPath).toStdString(), "/bin/cat");
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, StuckWithinMs);
+        failingAllocationBytes = 0;
+        QCOMPARE(failures, QStringList {QStringLiteral("メモリーが足りません")});
+
+        QTest::mouseClick(ulmetra::ui::testing::childOf(m_form.get(), "Button2"), Qt::LeftButton);
+        QCOMPARE(ulmetra::ui::testing::fieldTexts(m_form.get()), (QStringList {" 0", " 5", " 0"}));
+    }
+
 private:
     QTemporaryDir m_workDir;
     std::unique_ptr<TForm1> m_form;
     qint64 m_stuckPid = 0;  // a decoder that outlived its kill, until the test ends it
 };
 
-QTEST_MAIN(StuckDecoderTest)
-#include "stuckdecoder_test.moc"
+QTEST_MAIN(DecodingPlaybackTest)
+#include "decodingplayback_test.moc"
