@@ -195,15 +195,17 @@ private slots:
         QElapsedTimer sinceTimeUp;
         countDownToTimeUp();
         sinceTimeUp.start();
-        // The decoder runs in a process of its own.
-        QCOMPARE(childProcesses().size(), 1);
-        QVERIFY2(childProcesses().first().contains(QStringLiteral("ulmetra-sound")),
-                 qPrintable(childProcesses().first()));
-
         // The window answers and counts: a five-minute countdown started now ticks while the
-        // sound is still being decoded.
+        // sound is still being decoded. Started first, as its tick must come before the decoding
+        // bound, and reading /proc is slow on a busy machine.
         QTest::mouseClick(child("Button2"), Qt::LeftButton);
         QTest::mouseClick(child("Start"), Qt::LeftButton);
+        // The decoder runs in a process of its own.
+        const QStringList decoders = childProcesses();
+        QCOMPARE(decoders.size(), 1);
+        QVERIFY2(decoders.first().contains(QStringLiteral("ulmetra-sound")),
+                 qPrintable(decoders.first()));
+
         QTRY_COMPARE_WITH_TIMEOUT(fields(), (QStringList {" 0", " 4", "59"}), 1400);
         QCOMPARE(boxes.texts.size(), 1);
 

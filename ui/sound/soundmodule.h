@@ -14,8 +14,9 @@
 namespace ulmetra::ui::sound {
 
 // One sound started by the module. It is decoded and then plays on by itself; destroying it ends
-// the decoding if it is still under way, stops the sound if it is still playing and closes the
-// output device.
+// the decoding if it is still under way (waiting a bounded time: a decoder that outlives its kill
+// is left to end in the background), stops the sound if it is still playing and closes the output
+// device.
 class Playback
 {
 public:
@@ -29,7 +30,8 @@ struct PlaybackStart
 };
 
 // Called from the event loop when a sound that start() accepted cannot be played after all, with
-// why not in UTF-8 (may be empty when nobody knows). By then the decoding has ended entirely.
+// why not in UTF-8 (may be empty when nobody knows). Every such failure arrives here, an exception
+// thrown inside the module included, once. By then the playback has let go of its decoder.
 using LateFailure = std::function<void(const std::string &error)>;
 
 class SoundModule

@@ -29,7 +29,6 @@ struct SndfileCloser
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 constexpr const char *EmptyFile = "ファイルが空です（0 バイト）";
-constexpr const char *TooLarge = "音声データが大きすぎます（展開後 256 MiB まで）";
 
 DecodeResult failure(std::string error)
 {
@@ -62,7 +61,7 @@ DecodeResult decodeOpened(SNDFILE *file, const SF_INFO &info)
     for (;;) {
         const std::size_t used = samples.size();
         if (used > MaxDecodedSamples)
-            return failure(TooLarge);
+            return failure(DecodedSoundTooLarge);
         samples.resize(used + BlockFrames * channels);
         const sf_count_t read = sf_readf_float(file, samples.data() + used, BlockFrames);
         samples.resize(used + static_cast<std::size_t>(std::max<sf_count_t>(read, 0)) * channels);
@@ -70,7 +69,7 @@ DecodeResult decodeOpened(SNDFILE *file, const SF_INFO &info)
             break;
     }
     if (samples.size() > MaxDecodedSamples)
-        return failure(TooLarge);
+        return failure(DecodedSoundTooLarge);
     if (sf_error(file) != SF_ERR_NO_ERROR && samples.empty())
         return failure(sf_strerror(file));
     if (samples.empty())

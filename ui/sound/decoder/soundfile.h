@@ -38,6 +38,10 @@ struct DecodeResult
 // Decoded sounds larger than this many float values (256 MiB) are refused rather than risking
 // running out of memory at time-up; that is about 12 minutes of 44.1 kHz stereo.
 inline constexpr std::size_t MaxDecodedSamples = std::size_t {1} << 26;
+static_assert(MaxDecodedSamples * sizeof(float) == std::size_t {256} << 20);
+
+// Why a sound over that limit is not played, in the decoder and when its output is read alike.
+inline constexpr char DecodedSoundTooLarge[] = "音声データが大きすぎます（展開後 256 MiB まで）";
 
 // Why the file at path cannot even be opened for reading (missing, unreadable, a folder, not a
 // regular file, empty), or an empty string. Looks at the file only, without decoding anything, so
