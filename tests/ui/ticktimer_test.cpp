@@ -88,7 +88,7 @@ void TickTimerTest::enable_whileEnabled_keepsSchedule()
     clock.advance(300ms);
     ticker.setEnabled(true);
     // Restarting would have put the next second a whole second away again.
-    QCOMPARE(ticker.takeDueSeconds(), 0);
+    QCOMPARE(ticker.takeDueSeconds(), std::int64_t(0));
     QCOMPARE(timer->interval(), 700);
     QVERIFY(timer->isActive());
 }
