@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,7 +31,6 @@ namespace ulmetra::ui {
 
 namespace {
 
-constexpr int TickIntervalMs = 1000;
 constexpr QSize ClientSize(872, 667);
 constexpr int NoteFontPx = 21;
 constexpr QMargins ModeItemsMargins(8, 2, 8, 2);
@@ -41,7 +39,6 @@ constexpr QMargins ModeItemsMargins(8, 2, 8, 2);
 
 TForm1::TForm1(const TickClock &clock)
     : QWidget(nullptr)
-    , m_clock(clock)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ウルメトラ"));
@@ -49,7 +46,7 @@ TForm1::TForm1(const TickClock &clock)
     setAutoFillBackground(true);
     setPaletteColor(this, QPalette::Window, palette().color(QPalette::Button));
 
-    createControls();
+    createControls(clock);
     setTabAndArrowOrder();
     watchRadioGroupFocus();
     bindHandlers();
@@ -64,7 +61,7 @@ TForm1::~TForm1()
 {
     // Closing a sound that still plays may process events; no tick may reach a half-destroyed
     // window then.
-    Timer1->stop();
+    Timer1->setEnabled(false);
     MediaPlayer1.reset();
 }
 
@@ -97,7 +94,7 @@ void TForm1::applyLayoutScale(double factor)
     Label5->setFont(noteFont);
 }
 
-void TForm1::createControls()
+void TForm1::createControls(const TickClock &clock)
 {
     // A control built later lies above one built earlier; where neighbours touch, the memory row
     // lies above the mode group and the sound's check box above Label7.
@@ -108,13 +105,7 @@ void TForm1::createControls()
     createCommandButtons();
     createKeypadAndPresets();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TickIntervalMs);
-    // Set anew at each event for the next due second; a precise timer fires on the millisecond,
-    // a coarse one may wander by up to 5 %.
-    Timer1->setSingleShot(true);
-    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1 = new TickTimer(clock, this);
     MediaPlayer1 = std::make_unique<TimeUpSound>();
     // A sound that fails while it is decoded, after the tick has returned, gets the same box.
     MediaPlayer1->setLateFailureHandler(
@@ -122,7 +113,7 @@ void TForm1::createControls()
 
     m_controls = std::make_unique<FormControls>(
         *this, std::array<QLineEdit *, 6> {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}, ProgressBar1,
-        Label6, Label7, m_countdownItem, m_countUpItem, CheckBox1, Timer1, m_clock, *MediaPlayer1);
+        Label6, Label7, m_countdownItem, m_countUpItem, CheckBox1, *Timer1, *MediaPlayer1);
 }
 
 void TForm1::createTimeFields()

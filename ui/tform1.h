@@ -9,20 +9,20 @@
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, whose handlers
 //       are protected: the window's one guarded adaptor, runHandler, is the one way to run them.
-//       tform1.cpp builds every control at its fixed place,
-//       area by area, with ControlBuilder (controlbuilder.h: one shape per kind of control), gives
-//       the core FormControls, the adapters over the widgets (widgetcontrols.h), and owns the
-//       one-second QTimer and the time-up sound. Timer1's seconds are due on a schedule anchored
-//       when it is switched on, on a clock that counts through a suspend (tickschedule.h); each
-//       event of the QTimer runs every second that came due. tform1handlers.cpp turns Qt signals
-//       into calls of the handlers: bindHandlers is the one table of control event -> handler.
-//       Each behaviour
-//       beyond a plain widget is a small object of its own: the keypad (touchkeyboard.h), the
-//       floating bar (floatingbar.h), the arrow keys and Enter (keyboardnavigation.h), the radio
-//       group's focus-enter, which runs SYURUIEnter (radiogroupfocus.h), and the reset button's
-//       red caption (redcaptionbutton.h). Where the window would not fit its screen, ScreenFit
-//       (screenfit.h) picks one factor and LayoutScale (layoutscale.h) draws every place and font
-//       by it, ScaledIndicatorStyle (scaledindicatorstyle.h) the check box and radio indicators.
+//       tform1.cpp builds every control at its fixed place, area by area, with ControlBuilder
+//       (controlbuilder.h: one shape per kind of control), gives the core FormControls, the
+//       adapters over the widgets (widgetcontrols.h), and owns Timer1 and the time-up sound.
+//       Timer1 (ticktimer.h) keeps the seconds' schedule, anchored when it is switched on, on a
+//       clock that counts through a suspend, and wakes the window when a second is due; the
+//       window's one entry for that event, Timer1Timer, runs every second that came due.
+//       tform1handlers.cpp turns Qt signals into calls of the handlers: bindHandlers is the one
+//       table of control event -> handler. Each behaviour beyond a plain widget is a small
+//       object of its own: the keypad (touchkeyboard.h), the floating bar (floatingbar.h), the
+//       arrow keys and Enter (keyboardnavigation.h), the radio group's focus-enter, which runs
+//       SYURUIEnter (radiogroupfocus.h), and the reset button's red caption (redcaptionbutton.h).
+//       Where the window would not fit its screen, ScreenFit (screenfit.h) picks one factor and
+//       LayoutScale (layoutscale.h) draws every place and font by it, ScaledIndicatorStyle
+//       (scaledindicatorstyle.h) the check box and radio indicators.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
 //       in a Wayland session), prepares the application (applicationsetup.h: the application's
 //       names, its icon, applicationicon.h, and the window font as its default font,
@@ -31,12 +31,14 @@
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
 // typed number through the core; at the release the button's clicked signal runs StartClick in
-// the core, which reads the counters and sets the progress bar, Label7 and Timer1 through the
-// adapters. Every handler runs inside runHandler, which shows the progress bar's final value and
-// an error box for any exception.
+// the core, which reads the counters and sets the progress bar, Label7 and Timer1 through
+// core::Controls. Every handler runs inside runHandler, which shows the progress bar's final
+// value and an error box for any exception. A second comes due: Timer1 wakes the window, whose
+// Timer1Timer asks it for the seconds due (setting it for the next one first) and runs them in
+// the core through runHandler too.
 
 #include "layoutscale.h"
-#include "tickschedule.h"
+#include "ticktimer.h"
 #include "timercore.h"
 #include "timeupsound.h"
 
@@ -53,7 +55,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace ulmetra::ui {
 
@@ -79,13 +80,12 @@ public:
     // The floating window the progress bar was lifted into; null until then.
     QWidget *floatingBarWindow() const;
 
-private slots:
-    // One second of the tick, guarded; Timer1's events run it for each second that came due.
-    void Timer1Timer();
-
 private:
+    // Timer1's event: runs every second that came due since the last one, guarded. Timer1 is
+    // set for the next second before they run, so that it keeps ticking whatever they do.
+    void Timer1Timer();
     // Builds the controls area by area, each at its place in layout pixels.
-    void createControls();
+    void createControls(const TickClock &clock);
     void createTimeFields();
     void createProgressBarArea();
     void createModeRow();
@@ -101,14 +101,12 @@ private:
     // The one guarded adaptor: runs a handler, shows the progress bar's final value, and turns
     // any exception into the error box.
     void runHandler(const std::function<void()> &handler);
-    // Timer1's event: every second that came due since the last one, then the next is set.
-    void runDueSeconds();
 
     TimeField *Edit1 = nullptr;                 // hours field, display and entry
     TimeField *Edit2 = nullptr;                 // minutes field, display and entry
     TimeField *Edit3 = nullptr;                 // seconds field, display and entry
     QPushButton *Start = nullptr;               // "スタート"
-    QTimer *Timer1 = nullptr;                   // wakes the window when a second is due
+    TickTimer *Timer1 = nullptr;                // the one-second tick, on its schedule
     QPushButton *Stop = nullptr;                // "ストップ"
     QGroupBox *SYURUI = nullptr;                // "タイマー切り替え", countdown or count-up
     QLabel *Label1 = nullptr;                   // "時" beside the hours field
@@ -142,7 +140,6 @@ private:
     RadioGroupFocus *m_radioGroupFocus = nullptr;
     ScaledIndicatorStyle *m_indicatorStyle = nullptr;  // the check box's and radio items' style
     std::unique_ptr<FormControls> m_controls;
-    const TickClock &m_clock;
     LayoutScale m_layout;
 };
 

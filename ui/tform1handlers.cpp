@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-// What runs when: the table of control events and the core's handlers they run, each through the
-// one guarded adaptor.
+// What runs when: the table of control events and the core's handlers they run, the one guarded
+// adaptor they all run through, and Timer1's entry.
 
 #include "tform1.h"
 
@@ -13,11 +13,10 @@
 
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace ulmetra::ui {
 
-// Event bindings: one handler per control event, nothing else.
+// Event bindings: one handler per control event, each through runHandler.
 void TForm1::bindHandlers()
 {
     using Handler = void (TimerCore::*)();
@@ -25,8 +24,8 @@ void TForm1::bindHandlers()
         connect(sender, signal, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    // Timer1's event runs Timer1Timer for every second that came due (runDueSeconds).
-    connect(Timer1, &QTimer::timeout, this, &TForm1::runDueSeconds);
+    // Timer1's event runs every second that came due.
+    connect(Timer1, &TickTimer::woke, this, &TForm1::Timer1Timer);
     bind(Start, &QPushButton::clicked, &TForm1::StartClick);
     bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
     bind(RESET, &QPushButton::clicked, &TForm1::RESETClick);
@@ -86,17 +85,8 @@ void TForm1::runHandler(const std::function<void()> &handler)
 
 void TForm1::Timer1Timer()
 {
-    runHandler([this] { TimerCore::Timer1Timer(); });
-}
-
-void TForm1::runDueSeconds()
-{
-    TimerSwitch &timer = m_controls->timer();
-    const std::int64_t seconds = timer.takeDueSeconds();
-    runHandler([this, &timer, seconds] {
-        elapse(seconds);
-        timer.armForNextSecond();
-    });
+    // A failure to set the timer again reaches the error box too, and leaves the seconds due.
+    runHandler([this] { elapse(Timer1->takeDueSeconds()); });
 }
 
 }  // namespace ulmetra::ui

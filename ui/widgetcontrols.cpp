@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,34 +79,10 @@ bool CheckState::isChecked() const
     return m_box->isChecked();
 }
 
-void TimerSwitch::setEnabled(bool enabled)
-{
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    if (!enabled) {
-        m_timer->stop();
-        return;
-    }
-    m_schedule.anchor();
-    armForNextSecond();
-}
-
-void TimerSwitch::armForNextSecond()
-{
-    if (!m_enabled)
-        return;
-    m_timer->start(m_schedule.untilNextSecond());
-    // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
-    if (m_timer->timerId() <= 0)
-        throw core::Error("タイマーを取得できません");
-}
-
 FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits,
                            QProgressBar *bar, QLabel *label6, QLabel *label7,
                            QAbstractButton *countdownItem, QAbstractButton *countUpItem,
-                           QCheckBox *checkBox, QTimer *timer, const TickClock &clock,
-                           core::SoundPlayer &sound)
+                           QCheckBox *checkBox, core::Ticker &timer, core::SoundPlayer &sound)
     : m_window(window)
     , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
                LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
@@ -116,7 +91,7 @@ FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &ed
     , m_label7(label7, true)
     , m_radio(countdownItem, countUpItem)
     , m_checkBox(checkBox)
-    , m_timer(timer, clock)
+    , m_timer(timer)
     , m_sound(sound)
 { }
 

@@ -4,15 +4,12 @@
 #pragma once
 
 #include "controls.h"
-#include "tickschedule.h"
 
 #include <array>
-#include <cstdint>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QTimer;
 class QAbstractButton;
 class QCheckBox;
 class QWidget;
@@ -97,39 +94,14 @@ private:
     QCheckBox *m_box;
 };
 
-// Timer1: the QTimer wakes the window when the next second is due on the schedule. Enabling an
-// enabled timer keeps its schedule; a timer that could not be started still counts as enabled
-// until it is disabled again.
-class TimerSwitch : public core::Ticker
-{
-public:
-    // The timer must be single-shot: each event sets it again for the next due second.
-    TimerSwitch(QTimer *timer, const TickClock &clock)
-        : m_timer(timer)
-        , m_schedule(clock)
-    { }
-    void setEnabled(bool enabled) override;
-    // For the timer's event: the seconds that came due since the last one.
-    std::int64_t takeDueSeconds() { return m_schedule.takeDueSeconds(); }
-    // Sets the timer for the next due second, if Timer1 is enabled. Throws core::Error, as a
-    // start does, when no timer can be had.
-    void armForNextSecond();
-
-private:
-    QTimer *m_timer;
-    TickSchedule m_schedule;
-    bool m_enabled
-        = true;  // the timer counts as enabled when created, until the window disables it
-};
-
 // The core's view of the window's controls: one adapter per control, and the window to close.
 class FormControls : public core::Controls
 {
 public:
     FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, QProgressBar *bar,
                  QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
-                 QAbstractButton *countUpItem, QCheckBox *checkBox, QTimer *timer,
-                 const TickClock &clock, core::SoundPlayer &sound);
+                 QAbstractButton *countUpItem, QCheckBox *checkBox, core::Ticker &timer,
+                 core::SoundPlayer &sound);
 
     core::TextBox &Edit1() override { return m_edits[0]; }
     core::TextBox &Edit2() override { return m_edits[1]; }
@@ -150,7 +122,6 @@ public:
     void notifyTimeUp() override;
 
     BarPosition &bar() { return m_bar; }
-    TimerSwitch &timer() { return m_timer; }
 
 private:
     QWidget &m_window;
@@ -160,7 +131,7 @@ private:
     LabelCaption m_label7;
     RadioIndex m_radio;
     CheckState m_checkBox;
-    TimerSwitch m_timer;
+    core::Ticker &m_timer;
     core::SoundPlayer &m_sound;
 };
 

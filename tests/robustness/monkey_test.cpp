@@ -3,14 +3,16 @@
 
 // A monkey at the real window: a long, random but reproducible stream of mouse presses and
 // releases on every control, typing of every kind, keys, keypad taps and holds, mode switches,
-// switches to another application and ticks, with the window's invariants checked after every
-// event.
+// switches to another application, seconds passing and stalls of the program (seconds to hours),
+// with the window's invariants checked after every event.
 //
-// The stream depends only on the seed. Nothing waits on the clock: the one-second timer's signal
-// is blocked and the monkey delivers the ticks itself, each mouse or keypad gesture is sent whole
-// without running the event loop in between (so the keypad's repeat timer never fires; a hold
-// sends its repeated key presses as the keypad does), and the event loop runs once after every
-// event for what the window posts (activation of the floating bar, repaints).
+// The stream depends only on the seed. Nothing waits on the clock: the window counts on a clock
+// that only the monkey moves, and Timer1's event is delivered when the monkey lets a second pass
+// or a stall end, so the window ticks through its own path: the schedule, the catch-up of every
+// second that came due, the re-arming. Each mouse or keypad gesture is sent whole without running
+// the event loop in between (so the keypad's repeat timer never fires; a hold sends its repeated
+// key presses as the keypad does), and the event loop runs once after every event for what the
+// window posts (activation of the floating bar, repaints).
 //
 // ULMETRA_MONKEY_EVENTS (default 5000) and ULMETRA_MONKEY_SEED (default 20261216) set the run;
 // Qt Test's watchdog follows the number of events.
@@ -22,6 +24,7 @@
 #include "tform1.h"
 #include "timetext.h"
 #include "touchkeyboard.h"
+#include "windowtesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +57,9 @@
 #include <utility>
 
 using namespace ulmetra;
+using namespace std::chrono_literals;
 using core::timerState;
+using ui::testing::ErrorBoxCloser;
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
@@ -73,6 +79,7 @@ enum class Kind {
     Type,
     Key,
     Tick,
+    Stall,
     CloseFloating,
     SwitchAway
 };
@@ -88,7 +95,7 @@ struct Event
     Qt::KeyboardModifiers modifiers;
     int key = 0;
     QString text;
-    int count = 0;  // seconds for a tick, repeats for a keypad hold
+    int count = 0;  // seconds for a tick, milliseconds for a stall, repeats for a keypad hold
 
     QString describe() const;
 };
@@ -137,6 +144,8 @@ QString Event::describe() const
         return QStringLiteral("key %1").arg(QKeySequence(key | int(modifiers)).toString());
     case Kind::Tick:
         return QStringLiteral("%1 s pass").arg(count);
+    case Kind::Stall:
+        return QStringLiteral("the program stalls for %1 ms").arg(count);
     case Kind::CloseFloating:
         return QStringLiteral("close the floating bar");
     case Kind::SwitchAway:
@@ -298,12 +307,6 @@ QString keypadText(int key)
     }
 }
 
-class StillClock : public ui::TickClock
-{
-public:
-    std::chrono::nanoseconds now() const override { return {}; }
-};
-
 class Monkey
 {
 public:
@@ -319,6 +322,7 @@ public:
     struct Figures
     {
         int ticks = 0;
+        int catchUps = 0;
         int errorBoxes = 0;
         int lifts = 0;
         int floatingCloses = 0;
@@ -336,18 +340,19 @@ private:
     QWidget *widget(const QString &name) const;
     QWidget *keyReceiver() const;
     void activateWindowOf(QWidget *widget);
-    void closeModalBoxes();
+    void closePopups();
     std::optional<QString> brokenInvariant();
 
     std::uint64_t m_seed;
     std::unique_ptr<Dice> m_dice;
-    StillClock m_stillClock;
+    ui::testing::ManualClock m_clock;
     std::unique_ptr<ui::TForm1> m_form;
-    QTimer m_boxCloser;
+    std::unique_ptr<ErrorBoxCloser> m_boxes;
+    qsizetype m_boxesChecked = 0;
+    QTimer m_popupCloser;
     QPointer<QWidget> m_floatingWindow;
     bool m_floatingClosed = false;
     int m_closeClicks = 0;
-    QString m_boxProblem;
     Figures m_figures;
     int m_eventNumber = 0;
 };
@@ -380,39 +385,20 @@ void Monkey::activateWindowOf(QWidget *target)
 void Monkey::buildWindow()
 {
     m_form.reset();
-    // Ticks come from the monkey alone: on a clock that stands still no second ever comes due,
-    // while the timer still starts and stops as the window says.
-    m_form = std::make_unique<ui::TForm1>(m_stillClock);
-    m_form->show();
-    QApplication::setActiveWindow(m_form.get());
+    // Seconds come due only when the monkey moves the clock.
+    m_form = std::make_unique<ui::TForm1>(m_clock);
+    ui::testing::showActive(m_form.get());
     QObject::connect(qobject_cast<QAbstractButton *>(widget(QStringLiteral("Button1"))),
                      &QAbstractButton::clicked, m_form.get(), [this] { ++m_closeClicks; });
     m_floatingWindow = nullptr;
     m_floatingClosed = false;
 }
 
-void Monkey::closeModalBoxes()
+void Monkey::closePopups()
 {
+    // A context menu runs its own event loop, as the error box does.
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return;
-    auto *box = qobject_cast<QMessageBox *>(modal);
-    if (!box) {
-        m_boxProblem = QStringLiteral("a modal window other than the error box opened: %1")
-                           .arg(modal->metaObject()->className());
-        modal->close();
-        return;
-    }
-    ++m_figures.errorBoxes;
-    if (box->windowTitle() != QLatin1String(app::ApplicationName) || box->text().isEmpty()
-        || box->buttons().size() != 1 || box->icon() != QMessageBox::Critical) {
-        m_boxProblem = QStringLiteral("error box \"%1\": \"%2\" with %3 buttons")
-                           .arg(box->windowTitle(), box->text())
-                           .arg(box->buttons().size());
-    }
-    box->buttons().constFirst()->click();
 }
 
 Event Monkey::generate()
@@ -432,8 +418,10 @@ Event Monkey::generate()
         event.kind = Kind::Type;
     else if (roll < 77)
         event.kind = Kind::Key;
-    else if (roll < 97)
+    else if (roll < 94)
         event.kind = Kind::Tick;
+    else if (roll < 97)
+        event.kind = Kind::Stall;
     else if (roll < 98)
         event.kind = Kind::CloseFloating;
     else
@@ -496,6 +484,16 @@ Event Monkey::generate()
             : spread < 80         ? dice.between(1, 10)
             : spread < 96         ? dice.between(1, 120)
                                   : dice.between(1, 3700);
+        break;
+    }
+    case Kind::Stall: {
+        // Seconds mostly, minutes often, now and then hours, as a frozen program or a machine
+        // that slept; the odd milliseconds move the time within the second.
+        const int spread = dice.below(100);
+        const int seconds = spread < 50 ? dice.between(1, 59)
+            : spread < 85               ? dice.between(60, 3599)
+                                        : dice.between(3600, 5 * 3600);
+        event.count = seconds * 1000 + dice.below(1000);
         break;
     }
     case Kind::CloseFloating:
@@ -585,10 +583,12 @@ std::optional<QString> Monkey::perform(const Event &event)
         sendKeys(event);
         break;
     case Kind::Tick: {
-        auto *timer = m_form->findChild<QTimer *>(QStringLiteral("Timer1"));
-        // Every tick is checked, not only the time at the end of the burst.
-        for (int second = 0; second < event.count && timer->isActive(); ++second) {
-            QMetaObject::invokeMethod(m_form.get(), "Timer1Timer");
+        // A second passes and Timer1's event comes on time; every tick is checked, not only the
+        // time at the end of the burst.
+        for (int second = 0; second < event.count; ++second) {
+            m_clock.advance(1s);
+            if (!ui::testing::deliverTimer1Event(m_form.get()))
+                break;
             ++m_figures.ticks;
             if (const auto broken = brokenInvariant())
                 return QStringLiteral("%1 (at tick %2 of %3)")
@@ -598,6 +598,12 @@ std::optional<QString> Monkey::perform(const Event &event)
         }
         break;
     }
+    case Kind::Stall:
+        // Timer1's event comes late, with every second that came due meanwhile.
+        m_clock.advance(std::chrono::milliseconds(event.count));
+        if (ui::testing::deliverTimer1Event(m_form.get()))
+            ++m_figures.catchUps;
+        break;
     case Kind::CloseFloating:
         if (m_floatingWindow && m_floatingWindow->isVisible()) {
             m_floatingWindow->close();
@@ -617,8 +623,19 @@ std::optional<QString> Monkey::perform(const Event &event)
 
 std::optional<QString> Monkey::brokenInvariant()
 {
-    if (!m_boxProblem.isEmpty())
-        return std::exchange(m_boxProblem, QString());
+    // Every modal window is the error box: the program's title, a text, a stop icon, one button.
+    for (; m_boxesChecked < m_boxes->seen.size(); ++m_boxesChecked) {
+        const ui::testing::BoxSeen &box = m_boxes->seen.at(m_boxesChecked);
+        ++m_figures.errorBoxes;
+        if (box.className != QLatin1String("QMessageBox"))
+            return QStringLiteral("a modal window other than the error box opened: %1")
+                .arg(box.className);
+        if (box.title != QLatin1String(app::ApplicationName) || box.text.isEmpty()
+            || box.buttonCount != 1 || box.icon != QMessageBox::Critical)
+            return QStringLiteral("error box \"%1\": \"%2\" with %3 buttons")
+                .arg(box.title, box.text)
+                .arg(box.buttonCount);
+    }
 
     // The window closes through "おわり" and nothing else; a close is checked, then the window
     // is built afresh, as starting the program again would.
@@ -720,9 +737,11 @@ std::optional<std::pair<int, QString>> Monkey::run(QList<Event> &events, int cou
     m_dice = std::make_unique<Dice>(m_seed);
     m_figures = {};
     QGuiApplication::clipboard()->clear();
+    m_boxes = std::make_unique<ErrorBoxCloser>(0ms);
+    m_boxesChecked = 0;
     buildWindow();
-    m_boxCloser.callOnTimeout([this] { closeModalBoxes(); });
-    m_boxCloser.start(0);
+    m_popupCloser.callOnTimeout([this] { closePopups(); });
+    m_popupCloser.start(0);
 
     std::optional<std::pair<int, QString>> failure;
     for (m_eventNumber = 0; m_eventNumber < count; ++m_eventNumber) {
@@ -737,8 +756,9 @@ std::optional<std::pair<int, QString>> Monkey::run(QList<Event> &events, int cou
         }
     }
     std::snprintf(crashNote, sizeof crashNote, "monkey: crashed after the last event\n");
-    m_boxCloser.stop();
+    m_popupCloser.stop();
     m_form.reset();
+    m_boxes.reset();
     return failure;
 }
 
@@ -826,11 +846,12 @@ void MonkeyTest::randomEvents_fixedSeed_keepInvariants()
 
     if (!failure) {
         const Monkey::Figures &figures = monkey.figures();
-        qInfo("monkey: seed %llu, %d events in %.1f s: %d ticks, %d error boxes, %d lifts of the "
-              "bar, %d floating bar closes, %d window closes, %d events on hidden controls",
+        qInfo("monkey: seed %llu, %d events in %.1f s: %d ticks, %d catch-ups after a stall, %d "
+              "error boxes, %d lifts of the bar, %d floating bar closes, %d window closes, %d "
+              "events on hidden controls",
               static_cast<unsigned long long>(seed), eventCount, seconds, figures.ticks,
-              figures.errorBoxes, figures.lifts, figures.floatingCloses, figures.windowCloses,
-              figures.skipped);
+              figures.catchUps, figures.errorBoxes, figures.lifts, figures.floatingCloses,
+              figures.windowCloses, figures.skipped);
         return;
     }
 

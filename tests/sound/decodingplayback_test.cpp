@@ -138,9 +138,7 @@ private slots:
     void init()
     {
         m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QVERIFY(ulmetra::ui::testing::showActive(m_form.get()));
     }
 
     void cleanup()

@@ -6,7 +6,6 @@
 // directory, as a user would have it.
 
 #include "applicationsetup.h"
-#include "boxcloser.h"
 #include "pulseserver.h"
 #include "soundanalysis.h"
 #include "soundfile.h"
@@ -29,14 +28,13 @@
 
 #include <memory>
 
-using ulmetra::test::BoxCloser;
+using BoxCloser = ulmetra::ui::testing::ErrorBoxCloser;
 using ulmetra::test::heard;
 using ulmetra::test::heardWhole;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::PulseServer;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
-using ulmetra::ui::TForm1;
 
 namespace {
 
@@ -58,7 +56,7 @@ bool makeTone(const QString &path, double seconds, int sampleRateHz = 44100, int
 
 }  // namespace
 
-class TForm1PlaybackTest : public QObject
+class TForm1PlaybackTest : public QObject, private ulmetra::ui::testing::WindowFixture
 {
     Q_OBJECT
 
@@ -84,10 +82,8 @@ private slots:
 
     void init()
     {
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        // The sound is heard in real time, so the window ticks on the real clock.
+        QVERIFY(createWindow(ulmetra::ui::bootTimeClock()));
     }
 
     void cleanup() { m_form.reset(); }
@@ -307,18 +303,12 @@ private slots:
     }
 
 private:
-    template<typename T = QWidget> T *child(const char *name) const
-    {
-        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
-    }
-
     // Types a one-second countdown and starts it; the real one-second tick brings the time-up.
     void countDownOneSecond() { ulmetra::ui::testing::startOneSecondCountdown(m_form.get()); }
 
     QTemporaryDir m_workDir;
     QString m_originalDir;
     PulseServer m_server;
-    std::unique_ptr<TForm1> m_form;
 };
 
 QTEST_MAIN(TForm1PlaybackTest)

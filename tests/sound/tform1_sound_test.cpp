@@ -7,7 +7,6 @@
 // set-up plays no part.
 
 #include "applicationsetup.h"
-#include "boxcloser.h"
 #include "mappedlibraries.h"
 #include "tform1.h"
 #include "wavbytes.h"
@@ -30,13 +29,13 @@
 
 #include <memory>
 
-using ulmetra::test::BoxCloser;
+using namespace std::chrono_literals;
+using BoxCloser = ulmetra::ui::testing::ErrorBoxCloser;
 using ulmetra::test::mappedSoundLibraries;
 using ulmetra::test::neverEndingWavBytes;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
-using ulmetra::ui::TForm1;
 
 namespace {
 
@@ -74,7 +73,7 @@ int threadCount()
 
 }  // namespace
 
-class TForm1SoundTest : public QObject
+class TForm1SoundTest : public QObject, private ulmetra::ui::testing::WindowFixture
 {
     Q_OBJECT
 
@@ -91,10 +90,7 @@ private slots:
         m_workDir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_workDir->isValid());
         QVERIFY(QDir::setCurrent(m_workDir->path()));
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QVERIFY(createWindow());
     }
 
     void cleanup()
@@ -206,6 +202,7 @@ private slots:
         QVERIFY2(decoders.first().contains(QStringLiteral("ulmetra-sound")),
                  qPrintable(decoders.first()));
 
+        m_clock.advance(1s);
         QTRY_COMPARE_WITH_TIMEOUT(fields(), (QStringList {" 0", " 4", "59"}), 1400);
         QCOMPARE(boxes.texts.size(), 1);
 
@@ -222,24 +219,16 @@ private slots:
     }
 
 private:
-    template<typename T = QWidget> T *child(const char *name) const
-    {
-        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
-    }
-
-    QStringList fields() const { return ulmetra::ui::testing::fieldTexts(m_form.get()); }
-
-    // A one-second countdown, typed and started as a user would; the tick is run at once rather
-    // than waited for.
+    // A one-second countdown, typed and started as a user would; the second passes at once
+    // rather than waited for.
     void countDownToTimeUp()
     {
         ulmetra::ui::testing::startOneSecondCountdown(m_form.get());
-        QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
+        passTime(1s);
     }
 
     QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_workDir;  // the current directory, fresh for every test
-    std::unique_ptr<TForm1> m_form;
 };
 
 QTEST_MAIN(TForm1SoundTest)

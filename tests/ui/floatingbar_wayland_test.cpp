@@ -17,7 +17,7 @@
 
 using ulmetra::ui::TForm1;
 
-class FloatingBarWaylandTest : public QObject
+class FloatingBarWaylandTest : public QObject, private ulmetra::ui::testing::WindowFixture
 {
     Q_OBJECT
 
@@ -27,14 +27,6 @@ private slots:
     void cleanup();
 
     void clickOnBar_nativeWayland_liftsIntoOwnWindowWithoutWarnings();
-
-private:
-    template<typename T = QWidget> T *child(const char *name) const
-    {
-        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
-    }
-
-    std::unique_ptr<TForm1> m_form;
 };
 
 void FloatingBarWaylandTest::initTestCase()
@@ -46,6 +38,7 @@ void FloatingBarWaylandTest::init()
 {
     // Any warning fails the test: the Wayland plugin reports what it cannot do this way.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // Shown, not activated: a Wayland client cannot activate its own window, and warns if asked.
     m_form = std::make_unique<TForm1>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

@@ -19,9 +19,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
+using namespace std::chrono_literals;
 using ulmetra::ui::TForm1;
+using ulmetra::ui::testing::ErrorBoxCloser;
 namespace x11 = ulmetra::ui::testing::x11;
 
 namespace {
@@ -50,7 +53,7 @@ bool near(const QPoint &actual, const QPoint &expected)
 
 }  // namespace
 
-class FloatingBarWmTest : public QObject
+class FloatingBarWmTest : public QObject, private ulmetra::ui::testing::WindowFixture
 {
     Q_OBJECT
 
@@ -71,10 +74,6 @@ private slots:
     void timeUp_soundFileMissing_demandsAttentionWhileErrorBoxIsOpen();
 
 private:
-    template<typename T = QWidget> T *child(const char *name) const
-    {
-        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
-    }
     quintptr mainId() const { return m_form->winId(); }
     QPoint mainInsideTopLeft() const { return x11::inside(mainId()).topLeft(); }
     // Clicks the bar in the main window and waits for the floating window it opens.
@@ -82,7 +81,6 @@ private:
     // Starts another program's window and waits until it is the active one; returns its id.
     quintptr startOtherClient();
 
-    std::unique_ptr<TForm1> m_form;
     // Starts a two-second countdown once another program's window is active.
     void startTwoSecondsWhileOtherWindowActive();
 
@@ -328,24 +326,16 @@ void FloatingBarWmTest::timeUpSoundFails_withBarLifted_errorBoxOpensAboveFloatin
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), floatingId, WaitMs);
 
     // The box runs its own event loop inside the tick; look at it from there.
-    QString boxText;
     bool boxAbove = false;
-    QTimer poll;
-    poll.setInterval(50);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
+    ErrorBoxCloser boxes(50ms);
+    boxes.inspect = [&](QWidget *box) {
         const quintptr boxId = box->winId();
         boxAbove = QTest::qWaitFor(
             [&] { return x11::isMapped(boxId) && stackedAbove(boxId, floatingId); }, WaitMs);
-        boxText = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start();
+    };
     QTest::mouseClick(child("Start"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, WaitMs);
+    QVERIFY(!boxes.texts.first().isEmpty());
     QVERIFY2(boxAbove, "the error box is not above the floating window");
     QVERIFY(!child<QTimer>("Timer1")->isActive());
 }
@@ -395,22 +385,14 @@ void FloatingBarWmTest::timeUp_soundFileMissing_demandsAttentionWhileErrorBoxIsO
     startTwoSecondsWhileOtherWindowActive();
 
     // The attention request comes at time-up itself, not once the box is closed.
-    bool boxSeen = false;
     bool markedWhileOpen = false;
-    QTimer watch;
-    watch.setInterval(50);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || boxSeen)
-            return;
-        boxSeen = true;
+    ErrorBoxCloser boxes(50ms);
+    boxes.inspect = [&](QWidget *) {
         markedWhileOpen = QTest::qWaitFor(
             [&] { return x11::windowState(mainId()).contains("_NET_WM_STATE_DEMANDS_ATTENTION"); },
             WaitMs);
-        box->button(QMessageBox::Ok)->click();
-    });
-    watch.start();
-    QTRY_VERIFY_WITH_TIMEOUT(boxSeen && !QApplication::activeModalWidget(), WaitMs);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.seen.size() == 1 && !QApplication::activeModalWidget(), WaitMs);
     QVERIFY(QDir::setCurrent(previousDir));
 
     QVERIFY(markedWhileOpen);

@@ -23,28 +23,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
+#include <chrono>
 #include <memory>
 
 using ulmetra::core::timerState;
 using ulmetra::ui::TForm1;
 using ulmetra::ui::TimeField;
 
-namespace {
+using namespace std::chrono_literals;
+using ulmetra::ui::testing::ErrorBoxCloser;
+using ulmetra::ui::testing::showActive;
 
-// What a modal box showed, read while it was open.
-struct BoxSeen
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttonCount = 0;
-    bool mainWindowBlocked = false;
-};
-
-}  // namespace
-
-class TForm1Test : public QObject
+class TForm1Test : public QObject, private ulmetra::ui::testing::WindowFixture
 {
     Q_OBJECT
 
@@ -77,17 +67,8 @@ private slots:
     void accessibleNames_nameEveryControl();
 
 private:
-    template<typename T = QWidget> T *child(const char *name) const
-    {
-        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
-    }
-    QStringList fields() const;
     QString focusName() const;
-    void invokeTick();
-    // Runs inspect on the next modal box to open, then closes it with OK.
-    void inspectNextBox(const std::function<void(QWidget *)> &inspect);
 
-    std::unique_ptr<TForm1> m_form;
     QTemporaryDir m_workingDir;
 };
 
@@ -101,10 +82,7 @@ void TForm1Test::initTestCase()
 
 void TForm1Test::init()
 {
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createWindow());
 }
 
 void TForm1Test::cleanup()
@@ -112,39 +90,10 @@ void TForm1Test::cleanup()
     m_form.reset();
 }
 
-QStringList TForm1Test::fields() const
-{
-    return ulmetra::ui::testing::fieldTexts(m_form.get());
-}
-
 QString TForm1Test::focusName() const
 {
     const QWidget *focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QString();
-}
-
-void TForm1Test::invokeTick()
-{
-    QVERIFY(QMetaObject::invokeMethod(m_form.get(), "Timer1Timer"));
-}
-
-void TForm1Test::inspectNextBox(const std::function<void(QWidget *)> &inspect)
-{
-    auto *poll = new QTimer(m_form.get());
-    poll->setInterval(10);
-    connect(poll, &QTimer::timeout, m_form.get(), [poll, inspect] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        inspect(box);
-        if (auto *messageBox = qobject_cast<QMessageBox *>(box))
-            messageBox->button(QMessageBox::Ok)->click();
-        else
-            box->close();
-    });
-    poll->start();
 }
 
 void TForm1Test::start_afterTypingMinutes_commitsBeforeStarting()
@@ -407,13 +356,10 @@ void TForm1Test::windowDeactivation_runsNoLeaveHandler()
     QTest::keyClicks(child("Edit2"), "7");
 
     QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(showActive(&other));
     QCOMPARE(child<QLineEdit>("Edit2")->text(), "7");
 
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(showActive(m_form.get()));
     QCOMPARE(focusName(), "Edit2");
     QCOMPARE(child<QLineEdit>("Edit2")->text(), "7");
     QCOMPARE(timerState.minute, 0);
@@ -426,24 +372,25 @@ void TForm1Test::errorBox_showsStandardBoxWhileTimerKeepsTicking()
     QTest::mouseClick(child("Edit3"), Qt::LeftButton);
     QTest::keyClicks(child("Edit3"), "4");
 
-    BoxSeen seen;
+    ErrorBoxCloser boxes;
     QString secondsWhileOpen;
-    inspectNextBox([&](QWidget *box) {
-        auto *messageBox = qobject_cast<QMessageBox *>(box);
-        QVERIFY(messageBox);
-        seen = {messageBox->windowTitle(), messageBox->text(), messageBox->icon(),
-                int(messageBox->buttons().size()), box->windowModality() == Qt::ApplicationModal};
-        // The tick goes on behind the box: wait for one.
+    boxes.inspect = [&](QWidget *) {
+        // The tick goes on behind the box: a second passes, and the event loop that the box
+        // runs wakes the window for it.
+        m_clock.advance(1s);
         QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>("Edit3")->text() != "4", 5000);
         secondsWhileOpen = child<QLineEdit>("Edit3")->text();
-    });
+    };
     ulmetra::ui::runGuarded(m_form.get(), [] { throw ulmetra::core::Error("テストのエラー"); });
 
+    QCOMPARE(boxes.seen.size(), 1);
+    const ulmetra::ui::testing::BoxSeen &seen = boxes.seen.first();
+    QCOMPARE(seen.className, "QMessageBox");
     QCOMPARE(seen.title, "ulmetra");
     QCOMPARE(seen.text, "テストのエラー.");
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttonCount, 1);
-    QVERIFY(seen.mainWindowBlocked);
+    QVERIFY(seen.applicationModal);
     QCOMPARE(secondsWhileOpen, "59");
     // Opening the box ran no leave handler: a commit of the typed 4 would have made the tick
     // show 0:05:03 instead of 0:04:59.
@@ -457,10 +404,11 @@ void TForm1Test::errorBox_timeUpWithoutSoundFile_leavesTimeUpValues()
     QTest::keyClicks(child("Edit3"), "1");
     QTest::mouseClick(child("Start"), Qt::LeftButton);
 
-    QString text;
-    inspectNextBox([&](QWidget *box) { text = qobject_cast<QMessageBox *>(box)->text(); });
-    invokeTick();
+    ErrorBoxCloser boxes;
+    passTime(1s);
 
+    QCOMPARE(boxes.texts.size(), 1);
+    const QString text = boxes.texts.first();
     QVERIFY(!text.isEmpty());
     QVERIFY(text.endsWith('.'));
     QCOMPARE(fields(), (QStringList {" 0", " 0", " 0"}));
@@ -496,12 +444,12 @@ void TForm1Test::progressBar_click_liftsIntoFloatingWindow()
     QCOMPARE(floating->geometry().topLeft(), barTopLeft + QPoint(50, 20));
     QCOMPARE(bar->parentWidget(), floating);
 
-    invokeTick();
+    passTime(1s);
     QCOMPARE(bar->value(), 299);
 
     floating->close();
     QVERIFY(!floating->isVisible());
-    invokeTick();
+    passTime(1s);
     QCOMPARE(bar->value(), 298);
     QCOMPARE(fields(), (QStringList {" 0", " 4", "58"}));
     QVERIFY(!bar->isVisible());

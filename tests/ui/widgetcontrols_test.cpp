@@ -6,15 +6,8 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
-#include <optional>
-#include <thread>
-
-using ulmetra::core::Error;
 using ulmetra::ui::BarPosition;
-using ulmetra::ui::bootTimeClock;
-using ulmetra::ui::TimerSwitch;
 
 class WidgetControlsTest : public QObject
 {
@@ -24,8 +17,6 @@ private slots:
     void barPosition_clampsAndNeverShowsBusyIndicator_data();
     void barPosition_clampsAndNeverShowsBusyIndicator();
     void barPosition_twoWritesInOneHandler_showsOnlyTheLast();
-    void timerSwitch_enableWhileRunning_keepsPeriod();
-    void timerSwitch_noTimerAvailable_raisesAndCountsAsEnabled();
 };
 
 void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator_data()
@@ -76,53 +67,6 @@ void WidgetControlsTest::barPosition_twoWritesInOneHandler_showsOnlyTheLast()
 
     QCOMPARE(shown.count(), 1);
     QCOMPARE(bar.value(), 1);
-}
-
-void WidgetControlsTest::timerSwitch_enableWhileRunning_keepsPeriod()
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    TimerSwitch ticker(&timer, bootTimeClock());
-    ticker.setEnabled(false);
-    ticker.setEnabled(true);
-    QTest::qWait(300);
-    ticker.setEnabled(true);
-    // Restarting would have put the next tick a whole period away again.
-    QVERIFY(timer.isActive());
-    QVERIFY2(timer.remainingTime() <= 800, qPrintable(QString::number(timer.remainingTime())));
-}
-
-void WidgetControlsTest::timerSwitch_noTimerAvailable_raisesAndCountsAsEnabled()
-{
-    // A thread without an event loop cannot have timers, as when the system runs out of them.
-    std::optional<QString> firstError;
-    bool secondStartRaised = true;
-    std::optional<QString> retryError;
-    std::thread([&] {
-        QTimer timer;
-        timer.setSingleShot(true);
-        TimerSwitch ticker(&timer, bootTimeClock());
-        ticker.setEnabled(false);
-        try {
-            ticker.setEnabled(true);
-        } catch (const Error &error) {
-            firstError = QString::fromUtf8(error.what());
-        }
-        try {
-            ticker.setEnabled(true);
-            secondStartRaised = false;
-        } catch (const Error &) { }
-        ticker.setEnabled(false);
-        try {
-            ticker.setEnabled(true);
-        } catch (const Error &error) {
-            retryError = QString::fromUtf8(error.what());
-        }
-    }).join();
-
-    QCOMPARE(firstError, QString("タイマーを取得できません"));
-    QVERIFY(!secondStartRaised);
-    QCOMPARE(retryError, QString("タイマーを取得できません"));
 }
 
 QTEST_MAIN(WidgetControlsTest)

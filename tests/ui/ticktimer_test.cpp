@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-// Timer1's schedule in the real window, on a clock the test drives: the timer's events are
-// delivered by hand at chosen times, as the event loop would deliver them late or on time.
+// Timer1 on a clock the test drives: on its own, and in the real window, where its events are
+// delivered at chosen times, as the event loop would deliver them late or on time.
 
 #include "applicationsetup.h"
 #include "tform1.h"
@@ -10,36 +10,25 @@
 #include "windowtesting.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTimerEvent>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
+#include <thread>
 
 using namespace std::chrono_literals;
-using ulmetra::ui::TForm1;
+using ulmetra::core::Error;
+using ulmetra::ui::TickTimer;
+using ulmetra::ui::testing::deliverTimer1Event;
+using ulmetra::ui::testing::ErrorBoxCloser;
+using ulmetra::ui::testing::ManualClock;
 
-namespace {
-
-class ManualClock : public ulmetra::ui::TickClock
-{
-public:
-    std::chrono::nanoseconds now() const override { return m_now; }
-    void advance(std::chrono::nanoseconds by) { m_now += by; }
-
-private:
-    std::chrono::nanoseconds m_now = 1000h;
-};
-
-}  // namespace
-
-class TickScheduleTest : public QObject
+class TickTimerTest : public QObject, private ulmetra::ui::testing::WindowFixture
 {
     Q_OBJECT
 
@@ -48,68 +37,136 @@ private slots:
     void init();
     void cleanup();
 
+    void enable_whileEnabled_keepsSchedule();
+    void enable_noTimerAvailable_raisesAndCountsAsEnabled();
+    void takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun_data();
+    void takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun();
+
     void timer1Event_atClockTime_ticksEverySecondDue_data();
     void timer1Event_atClockTime_ticksEverySecondDue();
     void timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled_data();
     void timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled();
 
 private:
-    template<typename T = QWidget> T *child(const char *name) const
-    {
-        return ulmetra::ui::testing::childOf<T>(m_form.get(), name);
-    }
     // Runs steps as a user and the event loop would: "H:M:S" typed into the three fields (each
     // committed by Tab), "start", "stop", "countup", "countdown" clicked, "+MS" moves the clock
     // on, "event" delivers Timer1's timer event.
     void runSteps(const QStringList &steps);
-    void deliverTimer1Event();
 
-    ManualClock m_clock;
-    std::unique_ptr<TForm1> m_form;
     QTemporaryDir m_workingDir;
-    int m_boxes = 0;
-    QTimer m_boxCloser;
+    std::unique_ptr<ErrorBoxCloser> m_boxes;
 };
 
-void TickScheduleTest::initTestCase()
+void TickTimerTest::initTestCase()
 {
     ulmetra::app::prepareApplication();
     // No timeup.wav here: each time the sound is asked for, an error box says it is missing.
     QVERIFY(m_workingDir.isValid());
     QVERIFY(QDir::setCurrent(m_workingDir.path()));
-    m_boxCloser.setInterval(10);
-    connect(&m_boxCloser, &QTimer::timeout, this, [this] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            ++m_boxes;
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    m_boxCloser.start();
 }
 
-void TickScheduleTest::init()
+void TickTimerTest::init()
 {
-    m_boxes = 0;
-    m_form = std::make_unique<TForm1>(m_clock);
-    m_form->show();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_boxes = std::make_unique<ErrorBoxCloser>();
+    QVERIFY(createWindow());
 }
 
-void TickScheduleTest::cleanup()
+void TickTimerTest::cleanup()
 {
     m_form.reset();
+    m_boxes.reset();
 }
 
-void TickScheduleTest::deliverTimer1Event()
+void TickTimerTest::enable_whileEnabled_keepsSchedule()
 {
-    auto *timer = child<QTimer>("Timer1");
+    ManualClock clock;
+    TickTimer ticker(clock, nullptr);
+    auto *timer = ticker.findChild<QTimer *>(QStringLiteral("Timer1"));
+    ticker.setEnabled(false);
+    ticker.setEnabled(true);
+    QCOMPARE(timer->interval(), 1000);
+    clock.advance(300ms);
+    ticker.setEnabled(true);
+    // Restarting would have put the next second a whole second away again.
+    QCOMPARE(ticker.takeDueSeconds(), std::int64_t(0));
+    QCOMPARE(timer->interval(), 700);
     QVERIFY(timer->isActive());
+}
+
+void TickTimerTest::enable_noTimerAvailable_raisesAndCountsAsEnabled()
+{
+    // A thread without an event loop cannot have timers, as when the system runs out of them.
+    std::optional<QString> firstError;
+    bool secondStartRaised = true;
+    std::optional<QString> retryError;
+    std::thread([&] {
+        TickTimer ticker(ulmetra::ui::bootTimeClock(), nullptr);
+        ticker.setEnabled(false);
+        try {
+            ticker.setEnabled(true);
+        } catch (const Error &error) {
+            firstError = QString::fromUtf8(error.what());
+        }
+        try {
+            ticker.setEnabled(true);
+            secondStartRaised = false;
+        } catch (const Error &) { }
+        ticker.setEnabled(false);
+        try {
+            ticker.setEnabled(true);
+        } catch (const Error &error) {
+            retryError = QString::fromUtf8(error.what());
+        }
+    }).join();
+
+    QCOMPARE(firstError, QString("タイマーを取得できません"));
+    QVERIFY(!secondStartRaised);
+    QCOMPARE(retryError, QString("タイマーを取得できません"));
+}
+
+void TickTimerTest::takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("nextDueMs");
+
+    QTest::newRow("on time") << 1000 << 1 << 1000;
+    QTest::newRow("early") << 400 << 0 << 600;
+    QTest::newRow("2.5 s late") << 3500 << 3 << 500;
+}
+
+void TickTimerTest::takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun()
+{
+    QFETCH(int, lateMs);
+    QFETCH(int, seconds);
+    QFETCH(int, nextDueMs);
+
+    // What the window's handler finds once it has the seconds, before it runs them: a handler
+    // that throws midway then leaves Timer1 set for the next second, never on and silent.
+    ManualClock clock;
+    TickTimer ticker(clock, nullptr);
+    auto *timer = ticker.findChild<QTimer *>(QStringLiteral("Timer1"));
+    ticker.setEnabled(false);
+    ticker.setEnabled(true);
+    std::optional<std::int64_t> taken;
+    bool setWhenTaken = false;
+    int intervalWhenTaken = 0;
+    connect(&ticker, &TickTimer::woke, this, [&] {
+        taken = ticker.takeDueSeconds();
+        setWhenTaken = timer->isActive();
+        intervalWhenTaken = timer->interval();
+    });
+
+    clock.advance(std::chrono::milliseconds(lateMs));
     QTimerEvent event(timer->timerId());
     QCoreApplication::sendEvent(timer, &event);
+
+    QCOMPARE(taken, std::optional<std::int64_t>(seconds));
+    QVERIFY(setWhenTaken);
+    QCOMPARE(intervalWhenTaken, nextDueMs);
 }
 
-void TickScheduleTest::runSteps(const QStringList &steps)
+void TickTimerTest::runSteps(const QStringList &steps)
 {
     for (const QString &step : steps) {
         if (step == "start" || step == "stop") {
@@ -120,7 +177,7 @@ void TickScheduleTest::runSteps(const QStringList &steps)
         } else if (step.startsWith('+')) {
             m_clock.advance(std::chrono::milliseconds(step.mid(1).toLongLong()));
         } else if (step == "event") {
-            deliverTimer1Event();
+            QVERIFY(deliverTimer1Event(m_form.get()));
         } else {
             const QStringList time = step.split(':');
             QTest::mouseClick(child("Edit1"), Qt::LeftButton);
@@ -132,7 +189,7 @@ void TickScheduleTest::runSteps(const QStringList &steps)
     }
 }
 
-void TickScheduleTest::timer1Event_atClockTime_ticksEverySecondDue_data()
+void TickTimerTest::timer1Event_atClockTime_ticksEverySecondDue_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("fields");
@@ -181,7 +238,7 @@ void TickScheduleTest::timer1Event_atClockTime_ticksEverySecondDue_data()
         << QStringList {"596523", "14", " 7"} << false << 0 << 1 << -1;
 }
 
-void TickScheduleTest::timer1Event_atClockTime_ticksEverySecondDue()
+void TickTimerTest::timer1Event_atClockTime_ticksEverySecondDue()
 {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, fields);
@@ -192,23 +249,23 @@ void TickScheduleTest::timer1Event_atClockTime_ticksEverySecondDue()
 
     runSteps(steps);
 
-    QCOMPARE(ulmetra::ui::testing::fieldTexts(m_form.get()), fields);
+    QCOMPARE(this->fields(), fields);
     auto *timer = child<QTimer>("Timer1");
     QCOMPARE(timer->isActive(), running);
     QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), bar);
-    QCOMPARE(m_boxes, sounds);
+    QCOMPARE(m_boxes->seen.size(), sounds);
     if (running)
         QCOMPARE(timer->interval(), nextDueMs);
 }
 
-void TickScheduleTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled_data()
+void TickTimerTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled_data()
 {
     QTest::addColumn<bool>("countUp");
     QTest::newRow("count-up without end") << true;
     QTest::newRow("countdown from 99:00:00") << false;
 }
 
-void TickScheduleTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled()
+void TickTimerTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled()
 {
     QFETCH(bool, countUp);
     constexpr std::int64_t CountdownSeconds = 99 * 3600;
@@ -241,7 +298,7 @@ void TickScheduleTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoub
         const bool early = kind >= 95;
         m_clock.advance(early ? std::chrono::nanoseconds(below(armed / 1ns + 1))
                               : armed + lateness);
-        deliverTimer1Event();
+        QVERIFY(deliverTimer1Event(m_form.get()));
         ++events;
 
         const std::int64_t elapsed = (m_clock.now() - anchor) / 1s;
@@ -261,10 +318,10 @@ void TickScheduleTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoub
     }
     const std::int64_t shown = ulmetra::core::totalSeconds();
     QCOMPARE(
-        ulmetra::ui::testing::fieldTexts(m_form.get()).join('|'),
+        fields().join('|'),
         QStringLiteral("%1|%2|%3").arg(shown / 3600, 2).arg(shown / 60 % 60, 2).arg(shown % 60, 2));
-    QCOMPARE(m_boxes, 0);
+    QCOMPARE(m_boxes->seen.size(), 0);
 }
 
-QTEST_MAIN(TickScheduleTest)
-#include "tickschedule_test.moc"
+QTEST_MAIN(TickTimerTest)
+#include "ticktimer_test.moc"

@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "ticktimer.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <ctime>
+
+namespace ulmetra::ui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class BootTimeClock final : public TickClock
+{
+public:
+    std::chrono::nanoseconds now() const override
+    {
+        timespec time {};
+        clock_gettime(CLOCK_BOOTTIME, &time);
+        return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    }
+};
+
+}  // namespace
+
+const TickClock &bootTimeClock()
+{
+    static const BootTimeClock clock;
+    return clock;
+}
+
+TickTimer::TickTimer(const TickClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    // Set anew at each event for the next due second; a precise timer fires on the millisecond,
+    // a coarse one may wander by up to 5 %.
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &TickTimer::woke);
+}
+
+void TickTimer::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (!enabled) {
+        m_timer->stop();
+        return;
+    }
+    m_anchor = m_clock.now();
+    m_taken = 0;
+    armAfter(0);
+}
+
+std::int64_t TickTimer::takeDueSeconds()
+{
+    if (!m_enabled)
+        return 0;
+    const std::int64_t due = std::max<std::int64_t>((m_clock.now() - m_anchor) / 1s, 0);
+    const std::int64_t taken = std::max(m_taken, due);
+    armAfter(taken);
+    const std::int64_t seconds = taken - m_taken;
+    m_taken = taken;
+    return seconds;
+}
+
+void TickTimer::armAfter(std::int64_t takenSeconds)
+{
+    // Rounded up to whole milliseconds, so that the timer never fires before the second is due.
+    const std::chrono::nanoseconds next = m_anchor + std::chrono::seconds(takenSeconds + 1);
+    m_timer->start(
+        std::max(std::chrono::ceil<std::chrono::milliseconds>(next - m_clock.now()), 0ms));
+    // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
+    if (m_timer->timerId() <= 0)
+        throw core::Error("タイマーを取得できません");
+}
+
+}  // namespace ulmetra::ui
