@@ -34,6 +34,9 @@ if [ "${CI:-}" = true ]; then
   [ "$(dpkg-query -W -f='${Version}' ulmetra)" = "$(dpkg-deb -f "$deb" Version)" ] \
     || { echo "FAIL: apt did not install $deb" >&2; exit 1; }
   status=0
+  # `man ulmetra` opens the installed page.
+  page=$(man -w ulmetra) && [ "$page" = /usr/share/man/man1/ulmetra.1.gz ] \
+    || { echo "FAIL: man ulmetra finds '${page:-nothing}'" >&2; status=1; }
   ULMETRA_INSTALLED_PREFIX=/usr "$@" || status=$?
   remove_package
   for file in /usr/bin/ulmetra "/$entry"; do
