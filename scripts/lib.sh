@@ -17,8 +17,9 @@ run_packages=(
 monkey_packages=("${run_packages[@]}")
 
 # scripts/package: CPack's Debian generator runs `file` on every packed file to find the ELF ones,
-# and dpkg-shlibdeps (dpkg-dev) turns the libraries they link into Depends.
-package_packages=("${run_packages[@]}" dpkg-dev file)
+# and dpkg-shlibdeps (dpkg-dev) turns the libraries they link into Depends. The package's check
+# runs Debian's checker, lintian, and formats the manual page with man (man-db).
+package_packages=("${run_packages[@]}" dpkg-dev file lintian man-db)
 
 # scripts/fuzz: the fuzz targets are a project of their own, built with clang's libFuzzer; one of
 # them decodes sound through libsndfile.

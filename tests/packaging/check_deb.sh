@@ -5,7 +5,9 @@
 # check_deb.sh DEB
 # Unpacks a built ulmetra package into a scratch root, checks the layout there, and checks that
 # Depends carries both the hand-written font and what dpkg-shlibdeps found in the program and in
-# the sound module. Prints the Depends line.
+# the sound module. Then Debian's checker, lintian, must find no error and no warning (its notes
+# are printed, and allowed), and the manual page must render without a warning. Prints the
+# Depends line.
 set -euo pipefail
 
 deb=$1
@@ -27,3 +29,25 @@ if [ ${#missing[@]} -ne 0 ]; then
   exit 1
 fi
 echo "Depends: $depends"
+
+# The page as `man ulmetra` formats it, with groff's warnings on (lintian runs the same check).
+man_page=$scratch/usr/share/man/man1/ulmetra.1.gz
+[ -f "$man_page" ] || { echo "FAIL: no manual page usr/share/man/man1/ulmetra.1.gz" >&2; exit 1; }
+man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+  man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" 2>&1 >/dev/null)
+if [ -n "$man_warnings" ]; then
+  echo "FAIL: the manual page renders with warnings:" >&2
+  echo "$man_warnings" >&2
+  exit 1
+fi
+
+command -v lintian >/dev/null || { echo "FAIL: lintian is not installed" >&2; exit 1; }
+# Tags at error or warning level fail; the informational ones (I:) are shown, pedantic ones not.
+findings=$(lintian --fail-on error,warning --display-info --output-width 100 "$deb") \
+  || lintian_status=$?
+[ -z "$findings" ] || echo "$findings"
+if [ "${lintian_status:-0}" -ne 0 ]; then
+  echo "FAIL: lintian found errors or warnings in $deb (exit status $lintian_status)" >&2
+  exit 1
+fi
+echo "lintian: no errors or warnings."

@@ -85,6 +85,9 @@ for size in 16 32 48 64 128 256; do
 done
 
 expect_file share/doc/ulmetra/copyright
+expect_file share/doc/ulmetra/changelog.gz
+# `man ulmetra` finds the page here for /usr and /usr/local alike.
+expect_file share/man/man1/ulmetra.1.gz
 
 # Headers, static libraries and CMake packages of the build's own libraries have no use on a desktop.
 strays=$(find "$prefix" \( -name '*.h' -o -name '*.a' -o -name '*.cmake' -o -name '*.pc' \) -print)

@@ -7,6 +7,9 @@
 // recorded. With every setting at its default, a 2 s countdown typed and started with real X input
 // ends with the installed chime and no error box; the same program started by hand in a folder
 // without timeup.wav still shows the error box.
+//
+// The program is the build, installed into a prefix of the test's own; or, when the environment
+// names ULMETRA_INSTALLED_PREFIX, the one installed there already (from the Debian package).
 
 #include "applicationsetup.h"
 #include "pulseserver.h"
@@ -54,7 +57,7 @@ private:
     // With real X input: a click on the seconds field, 2 typed, a click on スタート.
     void startTwoSecondCountdown();
 
-    QString prefix() const { return m_work.filePath(QStringLiteral("prefix")); }
+    QString prefix() const { return m_prefix; }
     QString installedChime() const
     {
         return prefix() + QStringLiteral("/share/ulmetra/timeup.wav");
@@ -67,6 +70,7 @@ private:
     }
 
     QTemporaryDir m_work;
+    QString m_prefix;  // where the program under test is installed
     PulseServer m_server;
     QPoint m_secondsField;  // centres of the controls clicked, in the window's inside
     QPoint m_startButton;
@@ -84,13 +88,18 @@ void DesktopLaunchTest::initTestCase()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + " not installed"));
     QVERIFY(m_work.isValid());
 
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    install.start(QStringLiteral(ULMETRA_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(ULMETRA_BUILD_DIR),
-                   QStringLiteral("--prefix"), prefix()});
-    QVERIFY(install.waitForFinished(120'000));
-    QCOMPARE(install.exitCode(), 0);
+    m_prefix = qEnvironmentVariable("ULMETRA_INSTALLED_PREFIX");
+    if (m_prefix.isEmpty()) {
+        m_prefix = m_work.filePath(QStringLiteral("prefix"));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        install.start(QStringLiteral(ULMETRA_CMAKE),
+                      {QStringLiteral("--install"), QStringLiteral(ULMETRA_BUILD_DIR),
+                       QStringLiteral("--prefix"), m_prefix});
+        QVERIFY(install.waitForFinished(120'000));
+        QCOMPARE(install.exitCode(), 0);
+    }
+    qInfo("Testing the program installed in %s", qPrintable(m_prefix));
     QVERIFY(QFileInfo::exists(installedChime()));
 
     QVERIFY(m_server.start());
