@@ -119,6 +119,14 @@ QList<XWindow> windowsOfProcess(qint64 pid)
     return windows;
 }
 
+// Whether the window lies in no other window of the program: on the root, or in a window
+// manager's frame.
+bool isTopLevel(const XWindow &window, const QList<XWindow> &windowsOfProgram)
+{
+    return std::none_of(windowsOfProgram.cbegin(), windowsOfProgram.cend(),
+                        [&window](const XWindow &other) { return other.id == window.parent; });
+}
+
 }  // namespace
 
 class DesktopWindowsTest : public QObject
@@ -189,9 +197,10 @@ QString DesktopWindowsTest::describe(const XWindow &window) const
 
 QStringList DesktopWindowsTest::shownWindows() const
 {
+    const QList<XWindow> windows = windowsOfProcess(m_program->processId());
     QStringList shown;
-    for (const XWindow &window : windowsOfProcess(m_program->processId())) {
-        if (window.viewable || window.iconic)
+    for (const XWindow &window : windows) {
+        if ((window.viewable || window.iconic) && isTopLevel(window, windows))
             shown.append(describe(window));
     }
     shown.sort();
@@ -371,29 +380,24 @@ void DesktopWindowsTest::session_eachStep_leavesExpectedTopLevelWindowsWithoutCh
     if (QTest::currentTestFailed())
         return;
     shown.sort();
-    QCOMPARE(shownWindowsAfterWait(shown), shown);
-    if (step == Step::CloseMain)
-        return;
+    const QStringList shownAfterStep = shownWindowsAfterWait(shown);
 
-    // Every window of the program is a top-level window: none lies inside another of the
-    // program's windows, and none holds a child window.
-    const QList<XWindow> windows = windowsOfProcess(m_program->processId());
+    // Every window of the program is a top-level window, and none holds a child window.
     QStringList nested;
-    for (const XWindow &window : windows) {
-        const bool insideOwn
-            = std::any_of(windows.cbegin(), windows.cend(),
-                          [&](const XWindow &other) { return other.id == window.parent; });
-        if (insideOwn || window.children > 0)
-            nested.append(QStringLiteral("%1 (%2 children, parent %3)")
-                              .arg(x11::hexId(window.id))
-                              .arg(window.children)
-                              .arg(roleOf(window.parent)));
+    if (step != Step::CloseMain) {
+        const QList<XWindow> windows = windowsOfProcess(m_program->processId());
+        for (const XWindow &window : windows) {
+            if (!isTopLevel(window, windows) || window.children > 0)
+                nested.append(QStringLiteral("%1 (in %2, %3 children)")
+                                  .arg(x11::hexId(window.id), roleOf(window.parent))
+                                  .arg(window.children));
+        }
     }
     QVERIFY2(nested.isEmpty(),
-             qPrintable(QStringLiteral("%1 windows of the program are not "
-                                       "top-level or hold children: %2")
+             qPrintable(QStringLiteral("%1 windows of the program lie in another or hold one: %2")
                             .arg(nested.size())
                             .arg(nested.join(", "))));
+    QCOMPARE(shownAfterStep, shown);
 }
 
 QTEST_GUILESS_MAIN(DesktopWindowsTest)
