@@ -166,11 +166,13 @@ void FloatingBar::lift(const QPoint &clientTopLeft)
 
 void FloatingBar::dressAsToolWindow(QWindow *window)
 {
-    // Not Qt::Tool (see lift()), so on X11 the window manager is told the rest of what a tool
-    // window is: off the taskbar and the pager, and a caption with a close box only. The states go
-    // on the window before it is mapped, where Qt's show() adds its own (above, for
-    // WindowStaysOnTopHint) to those it finds instead of replacing them. A Wayland shell has no
-    // such states: there the window stays an ordinary one.
+    // Not Qt::Tool (see lift()), so on X11 the window manager is told here what a tool window is:
+    // of the utility type, off the taskbar and the pager, and a caption with a close box only.
+    // Without a transient parent, openbox, xfwm4, mutter and KWin all keep a utility window in view
+    // while the main window is minimised. The states go on the window before it is mapped, where
+    // Qt's show() adds its own (above, for WindowStaysOnTopHint) to those it finds instead of
+    // replacing them. A Wayland shell has no such type or states: there the window stays an
+    // ordinary one.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         return;
@@ -182,6 +184,9 @@ void FloatingBar::dressAsToolWindow(QWindow *window)
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
     const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &utility);
     const xcb_atom_t states[]
         = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom("_NET_WM_STATE"), XCB_ATOM_ATOM,

@@ -338,11 +338,12 @@ void DesktopWindowsTest::session_eachStep_leavesExpectedTopLevelWindowsWithoutCh
     const QString mainAskingForAttention
         = "\"ウルメトラ\" viewable | type _NET_WM_WINDOW_TYPE_NORMAL | transient for none"
           " | states _NET_WM_STATE_DEMANDS_ATTENTION | motif 0x3, 0x3e, 0x7e, 0x0, 0x0";
-    // A tool window: off the taskbar and the pager, above the others, a blank title and a close
-    // box only (functions move, resize and close; decorations border, resize handles and title),
-    // and no transient parent, so that it stays when the main window is minimised.
+    // A tool window: of the utility type, off the taskbar and the pager, above the others, a
+    // blank title and a close box only (functions move, resize and close; decorations border,
+    // resize handles and title), and no transient parent, so that it stays when the main window
+    // is minimised.
     const QString floating
-        = "\" \" viewable | type _NET_WM_WINDOW_TYPE_NORMAL | transient for none"
+        = "\" \" viewable | type _NET_WM_WINDOW_TYPE_UTILITY | transient for none"
           " | states _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_SKIP_TASKBAR"
           " | motif 0x3, 0x26, 0xe, 0x0, 0x0";
     // The error box opens above the floating window, as its transient; its hints are Qt's own for
