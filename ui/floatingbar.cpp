@@ -173,10 +173,13 @@ void FloatingBar::dressAsToolWindow(QWindow *window)
     // Qt's show() adds its own (above, for WindowStaysOnTopHint) to those it finds instead of
     // replacing them. A Wayland shell has no such type or states: there the window stays an
     // ordinary one.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    // The offscreen platform offers an X connection too, for its GLX, but has no X windows.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t *connection = x11->connection();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
     const auto atom = [connection](const char *name) {
         const auto cookie = xcb_intern_atom(connection, false, std::strlen(name), name);
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
