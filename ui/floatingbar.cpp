@@ -10,8 +10,31 @@
 #include <QRubberBand>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
 
 namespace ulmetra::ui {
+
+namespace {
+
+// The floating window, which makes its native window before it is shown through QWidget::create().
+// winId() would do it too, but it marks the widget native, and a native widget with a parent widget
+// makes all of that parent's children native: every control of the main window would become an X
+// window of its own.
+class FloatingWindow : public QWidget
+{
+public:
+    using QWidget::create;
+    using QWidget::QWidget;
+};
+
+}  // namespace
 
 FloatingBar::FloatingBar(QProgressBar *bar, QWidget *mainWindow)
     : QObject(mainWindow)
@@ -115,9 +138,9 @@ void FloatingBar::lift(const QPoint &clientTopLeft)
     // (WM_TRANSIENT_FOR, or of the program's leader window when it has no parent), and window
     // managers minimise transients with their main window. Parented for ownership only: the
     // window handle's transient parent is dropped below, which Wayland would also honour.
-    auto *window = new QWidget(m_mainWindow,
-                               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    auto *window = new FloatingWindow(m_mainWindow,
+                                      Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     window->setObjectName(QStringLiteral("floatingBarWindow"));
     // Qt fills an empty title with the application name; a blank keeps the caption empty.
     window->setWindowTitle(QStringLiteral(" "));
@@ -133,11 +156,55 @@ void FloatingBar::lift(const QPoint &clientTopLeft)
     // window manager for static gravity, so a decorated window keeps its inside at that place
     // instead of being shifted down by the title bar that is added later.
     window->setGeometry(QRect(clientTopLeft, barSize));
-    window->winId();
+    window->create();
     window->windowHandle()->setTransientParent(nullptr);
+    dressAsToolWindow(window->windowHandle());
     window->show();
     window->activateWindow();
     m_window = window;
+}
+
+void FloatingBar::dressAsToolWindow(QWindow *window)
+{
+    // Not Qt::Tool (see lift()), so on X11 the window manager is told here what a tool window is:
+    // of the utility type, off the taskbar and the pager, and a caption with a close box only.
+    // Without a transient parent, openbox, xfwm4, mutter and KWin all keep a utility window in view
+    // while the main window is minimised. The states go on the window before it is mapped, where
+    // Qt's show() adds its own (above, for WindowStaysOnTopHint) to those it finds instead of
+    // replacing them. A Wayland shell has no such type or states: there the window stays an
+    // ordinary one.
+    // The offscreen platform offers an X connection too, for its GLX, but has no X windows.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto atom = [connection](const char *name) {
+        const auto cookie = xcb_intern_atom(connection, false, std::strlen(name), name);
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &utility);
+    const xcb_atom_t states[]
+        = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom("_NET_WM_STATE"), XCB_ATOM_ATOM,
+                        32, std::size(states), states);
+    // Qt adds the window menu to the decorations of any window with a close box; window managers
+    // draw it as an icon in the caption. Functions: move, resize, close. Decorations: border,
+    // resize handles, title.
+    enum : quint32 { Functions = 1, Decorations = 2, Resize = 2, Move = 4, Close = 32 };
+    enum : quint32 { Border = 2, ResizeHandles = 4, Title = 8 };
+    const quint32 motifHints[]
+        = {Functions | Decorations, Resize | Move | Close, Border | ResizeHandles | Title, 0, 0};
+    const xcb_atom_t motifAtom = atom("_MOTIF_WM_HINTS");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motifAtom, motifAtom, 32,
+                        std::size(motifHints), motifHints);
+    xcb_flush(connection);
 }
 
 }  // namespace ulmetra::ui

@@ -12,6 +12,7 @@
 class QProgressBar;
 class QRubberBand;
 class QWidget;
+class QWindow;
 
 namespace ulmetra::ui {
 
@@ -25,7 +26,7 @@ namespace ulmetra::ui {
 // place on the bar under any window manager. Nothing takes the bar back, and closing the floating
 // window hides it (and the bar) for the rest of the run. The floating window belongs to the main
 // window and goes with it, but the window manager sees no tie between the two: it stays in view,
-// on top, while the main window is minimised.
+// on top, while the main window is minimised; as a tool window it has no taskbar entry.
 class FloatingBar : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ private:
     void endDrag();
     void drop(const QPoint &globalPos);
     void lift(const QPoint &clientTopLeft);
+    static void dressAsToolWindow(QWindow *window);
 
     QProgressBar *m_bar;
     QWidget *m_mainWindow;
