@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -336,6 +337,8 @@ private:
     QWidget *widget(const QString &name) const;
     QWidget *keyReceiver() const;
     void activateWindowOf(QWidget *widget);
+    void activateNow(QWidget *window);
+    void switchAway();
     void closeModalBoxes();
     std::optional<QString> brokenInvariant();
 
@@ -344,6 +347,9 @@ private:
     StillClock m_stillClock;
     std::unique_ptr<ui::TForm1> m_form;
     QTimer m_boxCloser;
+    // Stands for another application's window: no widget of ours, so activating it leaves the
+    // program with no active window.
+    QWindow m_otherApplication;
     QPointer<QWidget> m_floatingWindow;
     bool m_floatingClosed = false;
     int m_closeClicks = 0;
@@ -374,7 +380,23 @@ void Monkey::activateWindowOf(QWidget *target)
     // A click into an inactive window activates it first, as the window manager does.
     QWidget *window = target->window();
     if (QApplication::activeWindow() != window)
-        QApplication::setActiveWindow(window);
+        activateNow(window);
+}
+
+void Monkey::activateNow(QWidget *window)
+{
+    window->activateWindow();
+    // The activation comes back as a window-system event: take it in before the next event.
+    QCoreApplication::processEvents();
+}
+
+void Monkey::switchAway()
+{
+    if (!m_otherApplication.isVisible()) {
+        m_otherApplication.setGeometry(0, 0, 100, 100);
+        m_otherApplication.show();
+    }
+    m_otherApplication.requestActivate();
 }
 
 void Monkey::buildWindow()
@@ -384,7 +406,7 @@ void Monkey::buildWindow()
     // while the timer still starts and stops as the window says.
     m_form = std::make_unique<ui::TForm1>(m_stillClock);
     m_form->show();
-    QApplication::setActiveWindow(m_form.get());
+    activateNow(m_form.get());
     QObject::connect(qobject_cast<QAbstractButton *>(widget(QStringLiteral("Button1"))),
                      &QAbstractButton::clicked, m_form.get(), [this] { ++m_closeClicks; });
     m_floatingWindow = nullptr;
@@ -608,7 +630,7 @@ std::optional<QString> Monkey::perform(const Event &event)
         }
         break;
     case Kind::SwitchAway:
-        QApplication::setActiveWindow(nullptr);
+        switchAway();
         break;
     }
     QCoreApplication::processEvents();

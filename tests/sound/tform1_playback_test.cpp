@@ -86,7 +86,7 @@ private slots:
     {
         m_form = std::make_unique<TForm1>();
         m_form->show();
-        QApplication::setActiveWindow(m_form.get());
+        m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
 

@@ -93,7 +93,7 @@ private slots:
         QVERIFY(QDir::setCurrent(m_workDir->path()));
         m_form = std::make_unique<TForm1>();
         m_form->show();
-        QApplication::setActiveWindow(m_form.get());
+        m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
 

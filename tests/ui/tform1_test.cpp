@@ -103,7 +103,7 @@ void TForm1Test::init()
 {
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QApplication::setActiveWindow(m_form.get());
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
@@ -408,11 +408,11 @@ void TForm1Test::windowDeactivation_runsNoLeaveHandler()
 
     QWidget other;
     other.show();
-    QApplication::setActiveWindow(&other);
+    other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QCOMPARE(child<QLineEdit>("Edit2")->text(), "7");
 
-    QApplication::setActiveWindow(m_form.get());
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QCOMPARE(focusName(), "Edit2");
     QCOMPARE(child<QLineEdit>("Edit2")->text(), "7");

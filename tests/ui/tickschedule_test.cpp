@@ -92,7 +92,7 @@ void TickScheduleTest::init()
     m_boxes = 0;
     m_form = std::make_unique<TForm1>(m_clock);
     m_form->show();
-    QApplication::setActiveWindow(m_form.get());
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 

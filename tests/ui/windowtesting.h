@@ -39,7 +39,7 @@ inline QStringList fieldTexts(const QWidget *window)
 inline void startOneSecondCountdown(QWidget *window)
 {
     // An error box closed just before leaves no window active on the offscreen platform.
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::mouseClick(childOf(window, "Edit3"), Qt::LeftButton);
     QTest::keyClicks(childOf(window, "Edit3"), "1");
