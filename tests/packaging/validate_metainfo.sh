@@ -23,15 +23,16 @@ echo "$report"
 
 # Remark lines read "E: id:line: tag details"; P is the pedantic level.
 remarks=$(grep -E '^[EWI]: ' <<<"$report" || true)
-unexpected=$(grep -v -E '^W: [^ ]+: url-homepage-missing$|^I: [^ ]+:[0-9]+: unknown-tag developer$' \
-  <<<"$remarks" || true)
+allowed='^W: [^ ]+: url-homepage-missing$|^I: [^ ]+:[0-9]+: unknown-tag developer$'
+unexpected=$(grep -v -E "$allowed" <<<"$remarks" || true)
 if [ -n "$unexpected" ]; then
   echo "FAIL: remarks besides the missing homepage:" >&2
   echo "$unexpected" >&2
   exit 1
 fi
-# Only errors fail the validation itself, and none is allowed.
-if [ "$status" -ne 0 ]; then
+# AppStream 1.0 fails the validation on any warning, the missing homepage's too; a failure with
+# no remark at all (an unreadable file) is a fault.
+if [ "$status" -ne 0 ] && ! grep -q -E "$allowed" <<<"$remarks"; then
   echo "FAIL: appstreamcli validate exited $status" >&2
   exit 1
 fi
