@@ -23,7 +23,7 @@ package_packages=("${run_packages[@]}" dpkg-dev file lintian man-db)
 
 # scripts/fuzz: the fuzz targets are a project of their own, built with clang's libFuzzer; one of
 # them decodes sound through libsndfile.
-fuzz_packages=(cmake make pkg-config clang libclang-rt-14-dev libsndfile1-dev)
+fuzz_packages=(cmake make pkg-config clang libclang-rt-dev libsndfile1-dev)
 
 # scripts/test: the package test packs a .deb as scripts/package does, and the fuzz slices run
 # scripts/fuzz. Besides: a real X server for screenshots; for the window-manager tests a window

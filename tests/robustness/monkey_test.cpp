@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -341,6 +342,8 @@ private:
     QWidget *keyReceiver() const;
     void activateWindowOf(QWidget *widget);
     void closePopups();
+    void activateNow(QWidget *window);
+    void switchAway();
     std::optional<QString> brokenInvariant();
 
     std::uint64_t m_seed;
@@ -350,6 +353,9 @@ private:
     std::unique_ptr<ErrorBoxCloser> m_boxes;
     qsizetype m_boxesChecked = 0;
     QTimer m_popupCloser;
+    // Stands for another application's window: no widget of ours, so activating it leaves the
+    // program with no active window.
+    QWindow m_otherApplication;
     QPointer<QWidget> m_floatingWindow;
     bool m_floatingClosed = false;
     int m_closeClicks = 0;
@@ -379,7 +385,23 @@ void Monkey::activateWindowOf(QWidget *target)
     // A click into an inactive window activates it first, as the window manager does.
     QWidget *window = target->window();
     if (QApplication::activeWindow() != window)
-        QApplication::setActiveWindow(window);
+        activateNow(window);
+}
+
+void Monkey::activateNow(QWidget *window)
+{
+    window->activateWindow();
+    // The activation comes back as a window-system event: take it in before the next event.
+    QCoreApplication::processEvents();
+}
+
+void Monkey::switchAway()
+{
+    if (!m_otherApplication.isVisible()) {
+        m_otherApplication.setGeometry(0, 0, 100, 100);
+        m_otherApplication.show();
+    }
+    m_otherApplication.requestActivate();
 }
 
 void Monkey::buildWindow()
@@ -614,7 +636,7 @@ std::optional<QString> Monkey::perform(const Event &event)
         }
         break;
     case Kind::SwitchAway:
-        QApplication::setActiveWindow(nullptr);
+        switchAway();
         break;
     }
     QCoreApplication::processEvents();

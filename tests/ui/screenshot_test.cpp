@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -65,8 +66,12 @@ void ScreenshotTest::window_asDrawn_matchesReferencePixelForPixel()
     // is installed; a caption in another family or at another size changes pixels here.
     if (m_form->devicePixelRatio() != 1.0)
         QSKIP("the reference is drawn at scale 1");
-    const QImage reference
-        = QImage(QStringLiteral(ULMETRA_WINDOW_REFERENCE)).convertToFormat(QImage::Format_RGB32);
+    const QString referencePath = QStringLiteral(ULMETRA_WINDOW_REFERENCE);
+    // Each Qt minor version draws a few captions differently: a new one needs its own reference,
+    // drawn from the shot saved where ULMETRA_SCREENSHOT names and looked at by a person.
+    QVERIFY2(QFileInfo::exists(referencePath),
+             qPrintable(QStringLiteral("no reference drawn with this Qt: ") + referencePath));
+    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!reference.isNull());
     const QImage shot = m_shot.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), reference.size());

@@ -79,7 +79,7 @@ void TouchKeyboardTest::init()
                           m_window.get());
     m_key->setGeometry(0, 50, 100, 40);
     m_window->show();
-    QApplication::setActiveWindow(m_window.get());
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_recorder->setFocus();
     QCOMPARE(QApplication::focusWidget(), m_recorder);
