@@ -59,6 +59,18 @@ std::string thrownReason()
     }
 }
 
+// Runs one of the sound's slots, which run outside the window's guarded handlers: what it throws
+// comes back as the reason to report instead of unwinding through Qt's event loop.
+template<typename Slot> std::optional<std::string> failureOf(Slot &&slot) noexcept
+{
+    try {
+        slot();
+        return std::nullopt;
+    } catch (...) {
+        return thrownReason();
+    }
+}
+
 // Lets a killed decoder that outlived ReapBound end in the background: its QProcess is deleted
 // once the process has ended and Qt has reaped it. One still running at exit is left to the
 // system, since destroying its QProcess would kill it again and wait up to 30 s.
@@ -155,18 +167,14 @@ private:
     // Runs one of the slots below; what it throws stops the sound and is reported.
     template<typename Slot> void guarded(Slot &&slot) noexcept
     {
-        std::string reason;
-        try {
-            slot();
+        std::optional<std::string> reason = failureOf(std::forward<Slot>(slot));
+        if (!reason)
             return;
-        } catch (...) {
-            reason = thrownReason();
-        }
         m_feedTimer.stop();
         m_finishTimer.stop();
         if (m_sink)
             m_sink->stop();
-        m_failed(std::move(reason));
+        m_failed(std::move(*reason));
     }
 
     qint64 totalBytes() const { return qint64(m_sound.samples.size() * sizeof(float)); }
@@ -262,16 +270,12 @@ void DecodingPlayback::start(const std::string &path, const std::string &decoder
 
 template<typename Slot> void DecodingPlayback::guarded(Slot &&slot) noexcept
 {
-    std::string reason;
-    try {
-        slot();
+    std::optional<std::string> reason = failureOf(std::forward<Slot>(slot));
+    if (!reason)
         return;
-    } catch (...) {
-        reason = thrownReason();
-    }
     endDecoder(Deletion::Later);
     m_sink.reset();
-    fail(std::move(reason));
+    fail(std::move(*reason));
 }
 
 void DecodingPlayback::collect()
