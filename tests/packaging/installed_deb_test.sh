@@ -6,7 +6,7 @@
 # The package in DEB_DIR installed as a user installs it, then COMMAND (the desktop-start test
 # under its window manager) run against the installed program through ULMETRA_INSTALLED_PREFIX.
 #
-# In CI (CI=true: a fresh Debian root of its own, as root) the package really is installed with
+# In CI (CI set: a fresh Debian root of its own, as root) the package really is installed with
 # `apt install ./ulmetra_….deb`, tested in /usr, and removed again with `apt remove`. Anywhere
 # else the system stays as it is: apt only simulates the install, which checks that the package's
 # dependencies can be met from the configured archives, and the program starts from the package
@@ -20,7 +20,7 @@ deb=$(realpath "${debs[0]}")
 [ -f "$deb" ] || { echo "FAIL: no package in $deb_dir" >&2; exit 1; }
 entry=usr/share/applications/io.github.ulmetra.Ulmetra.desktop
 
-if [ "${CI:-}" = true ]; then
+if [ -n "${CI:-}" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "FAIL: installing the package in CI needs root" >&2; exit 1; }
   export DEBIAN_FRONTEND=noninteractive
   apt-get install -y -q "$deb"
