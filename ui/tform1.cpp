@@ -4,6 +4,7 @@
 #include "tform1.h"
 
 #include "controlbuilder.h"
+#include "copypaintedbar.h"
 #include "errorguard.h"
 #include "floatingbar.h"
 #include "fontfamilies.h"
@@ -138,7 +139,7 @@ void TForm1::createTimeFields()
 void TForm1::createProgressBarArea()
 {
     const ControlBuilder build(m_layout, this);
-    ProgressBar1 = build.place(new QProgressBar(this), "ProgressBar1", {496, 32, 361, 229});
+    ProgressBar1 = build.place(new CopyPaintedBar(this), "ProgressBar1", {496, 32, 361, 229});
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);

@@ -19,14 +19,18 @@
 //       table of control event -> handler. Each behaviour beyond a plain widget is a small
 //       object of its own: the keypad (touchkeyboard.h), the floating bar (floatingbar.h), the
 //       arrow keys and Enter (keyboardnavigation.h), the radio group's focus-enter, which runs
-//       SYURUIEnter (radiogroupfocus.h), and the reset button's red caption (redcaptionbutton.h).
+//       SYURUIEnter (radiogroupfocus.h), the reset button's red caption (redcaptionbutton.h), and
+//       the repaints of a counting second: the progress bar and the time fields look as the style
+//       and QLineEdit draw them but repaint by copying pixels of pictures they drew once
+//       (copypaintedbar.h, copypaintedfield.h).
 //       Where the window would not fit its screen, ScreenFit (screenfit.h) picks one factor and
 //       LayoutScale (layoutscale.h) draws every place and font by it, ScaledIndicatorStyle
 //       (scaledindicatorstyle.h) the check box and radio indicators.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
-//       in a Wayland session), prepares the application (applicationsetup.h: the application's
-//       names, its icon, applicationicon.h, and the window font as its default font,
-//       fontfamilies.h), creates TForm1, shows it and runs the loop.
+//       in a Wayland session) and Qt's painting switches (paintingchoice.h), prepares the
+//       application (applicationsetup.h: the application's names, its icon, applicationicon.h,
+//       and the window font as its default font, fontfamilies.h), creates TForm1, shows it and
+//       runs the loop.
 //
 // One click travels like this: the user presses "スタート"; the button takes the focus at the
 // press, so the field being edited loses it and its leave handler (Edit2Exit, say) commits the
@@ -52,12 +56,12 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
 namespace ulmetra::ui {
 
+class CopyPaintedBar;
 class FloatingBar;
 class FormControls;
 class RadioGroupFocus;
@@ -119,7 +123,7 @@ private:
     QPushButton *LAPBUTTON = nullptr;           // "メモリー"
     QLabel *Label4 = nullptr;                   // version text
     QPushButton *RESET = nullptr;               // "リセット", caption in its own red bold font
-    QProgressBar *ProgressBar1 = nullptr;       // remaining or elapsed time, in seconds
+    CopyPaintedBar *ProgressBar1 = nullptr;     // remaining or elapsed time, in seconds
     TouchKeyboard *TouchKeyboard1 = nullptr;    // on-screen numeric keypad
     QLabel *Label5 = nullptr;                   // note under the progress bar
     std::unique_ptr<TimeUpSound> MediaPlayer1;  // plays "timeup.wav" at time-up

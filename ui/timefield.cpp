@@ -15,7 +15,7 @@ bool isFocusMoveWithinWindow(Qt::FocusReason reason)
 }
 
 TimeField::TimeField(bool selectsAllOnFocus, QWidget *parent)
-    : QLineEdit(parent)
+    : CopyPaintedField(parent)
     , m_selectsAllOnFocus(selectsAllOnFocus)
 { }
 

@@ -3,12 +3,13 @@
 
 #pragma once
 
-#include <QLineEdit>
+#include "copypaintedfield.h"
 
 namespace ulmetra::ui {
 
-// One of the three large time fields: display and entry at once.
-class TimeField : public QLineEdit
+// One of the three large time fields: display and entry at once. While nobody edits it, it
+// repaints by copying pixels (copypaintedfield.h).
+class TimeField : public CopyPaintedField
 {
     Q_OBJECT
 

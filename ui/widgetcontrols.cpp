@@ -3,12 +3,13 @@
 
 #include "widgetcontrols.h"
 
+#include "copypaintedbar.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void LabelCaption::setCaption(const std::string &caption)
         m_label->adjustSize();
 }
 
-BarPosition::BarPosition(QProgressBar *bar)
+BarPosition::BarPosition(CopyPaintedBar *bar)
     : m_bar(bar)
 {
     m_maximum = bar->maximum();
@@ -58,11 +59,7 @@ void BarPosition::setPosition(int position)
 void BarPosition::show()
 {
     // An empty range is shown as an empty bar of one step.
-    const int shownMaximum = std::max(m_maximum, 1);
-    if (m_bar->maximum() != shownMaximum)
-        m_bar->setRange(0, shownMaximum);
-    if (m_bar->value() != m_position)
-        m_bar->setValue(m_position);
+    m_bar->showProgress(std::max(m_maximum, 1), m_position);
 }
 
 int RadioIndex::itemIndex() const
@@ -80,7 +77,7 @@ bool CheckState::isChecked() const
 }
 
 FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits,
-                           QProgressBar *bar, QLabel *label6, QLabel *label7,
+                           CopyPaintedBar *bar, QLabel *label6, QLabel *label7,
                            QAbstractButton *countdownItem, QAbstractButton *countUpItem,
                            QCheckBox *checkBox, core::Ticker &timer, core::SoundPlayer &sound)
     : m_window(window)

@@ -9,12 +9,13 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QAbstractButton;
 class QCheckBox;
 class QWidget;
 
 namespace ulmetra::ui {
+
+class CopyPaintedBar;
 
 // Adapters that let the timer core drive real widgets. Texts are converted between UTF-8 and
 // QString here and nowhere else. Writes of an unchanged text are skipped, as the controls'
@@ -50,12 +51,12 @@ private:
 
 // Keeps the bar's logical range: a maximum of 0 must show an empty bar, while QProgressBar
 // would turn a 0..0 range into an animated busy indicator. Writes reach the bar only through
-// show(), which the window calls once a handler is done: QProgressBar::setValue repaints at once,
-// and a count-up tick writes the position twice.
+// show(), which the window calls once a handler is done: a count-up tick writes the position
+// twice, and the bar shows the last with the window's next paint.
 class BarPosition : public core::ProgressBar
 {
 public:
-    explicit BarPosition(QProgressBar *bar);
+    explicit BarPosition(CopyPaintedBar *bar);
     void setMaximum(int maximum) override;
     int position() const override { return m_position; }
     void setPosition(int position) override;
@@ -63,7 +64,7 @@ public:
     void show();
 
 private:
-    QProgressBar *m_bar;
+    CopyPaintedBar *m_bar;
     int m_maximum = 100;
     int m_position = 0;
 };
@@ -98,7 +99,7 @@ private:
 class FormControls : public core::Controls
 {
 public:
-    FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, QProgressBar *bar,
+    FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, CopyPaintedBar *bar,
                  QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
                  QAbstractButton *countUpItem, QCheckBox *checkBox, core::Ticker &timer,
                  core::SoundPlayer &sound);

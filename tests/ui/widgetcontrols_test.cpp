@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
+#include "copypaintedbar.h"
 #include "widgetcontrols.h"
 
-#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 
 using ulmetra::ui::BarPosition;
+using ulmetra::ui::CopyPaintedBar;
 
 class WidgetControlsTest : public QObject
 {
@@ -39,7 +40,7 @@ void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator()
     QFETCH(int, expectedPosition);
     QFETCH(int, shownMaximum);
 
-    QProgressBar bar;
+    CopyPaintedBar bar(nullptr);
     BarPosition adapter(&bar);
     adapter.setMaximum(maximum);
     adapter.setPosition(position);
@@ -53,7 +54,7 @@ void WidgetControlsTest::barPosition_clampsAndNeverShowsBusyIndicator()
 
 void WidgetControlsTest::barPosition_twoWritesInOneHandler_showsOnlyTheLast()
 {
-    QProgressBar bar;
+    CopyPaintedBar bar(nullptr);
     BarPosition adapter(&bar);
     adapter.setMaximum(300);
     adapter.show();

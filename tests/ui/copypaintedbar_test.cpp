@@ -1,0 +1,204 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "copypaintedbar.h"
+
+#include <QImage>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+
+using ulmetra::ui::CopyPaintedBar;
+
+namespace {
+
+// A window background unlike the style's own, so that a bar drawn on the wrong one shows.
+const QColor WindowBackground(212, 208, 200);
+
+// A window holding one bar, on the background the main window paints. The bar lies a few odd
+// rows down: Qt works out a gradient's colours from the device rows it fills.
+template<typename Bar> struct BarWindow
+{
+    explicit BarWindow(const QSize &barSize)
+    {
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, WindowBackground);
+        window.setPalette(palette);
+        window.resize(barSize + QSize(20, 20));
+        bar = new Bar(&window);
+        bar->setTextVisible(false);
+        bar->setGeometry(QRect(QPoint(10, 13), barSize));
+    }
+
+    // The window painted into an image of the given device pixel ratio.
+    QImage rendered(qreal ratio)
+    {
+        QImage image((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        window.render(&image);
+        return image;
+    }
+
+    // What the window's backing store holds, as the screen shows it.
+    QImage onScreen() const
+    {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    QWidget window;
+    Bar *bar = nullptr;
+};
+
+// Where two pictures first differ, or an empty string when they are the same.
+QString firstDifference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("size %1x%2, expected %3x%4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("pixel %1,%2 is #%3, the style draws #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+class CopyPaintedBarTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paint_everyValue_looksAsTheStyleDrawsIt_data();
+    void paint_everyValue_looksAsTheStyleDrawsIt();
+    void showProgress_stepsAndJumps_leavesNoStalePixelOnScreen_data();
+    void showProgress_stepsAndJumps_leavesNoStalePixelOnScreen();
+    void showProgress_oneStep_repaintsOnlyAroundTheEdge();
+};
+
+void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("maximum");
+
+    QTest::newRow("laid out, 2-minute countdown") << QSize(361, 229) << 1.0 << 120;
+    QTest::newRow("laid out, 25 minutes") << QSize(361, 229) << 1.0 << 1500;
+    QTest::newRow("laid out, more steps than columns near both ends")
+        << QSize(361, 229) << 1.0 << 100000;
+    QTest::newRow("laid out at 200 %") << QSize(361, 229) << 2.0 << 400;
+    QTest::newRow("fitted to a small screen") << QSize(199, 126) << 1.0 << 300;
+    QTest::newRow("floating, resized low and wide") << QSize(640, 41) << 1.0 << 700;
+    QTest::newRow("floating, resized narrow") << QSize(30, 229) << 1.0 << 40;
+    QTest::newRow("one step") << QSize(361, 229) << 1.0 << 1;
+    QTest::newRow("at 150 %, drawn by the style") << QSize(361, 229) << 1.5 << 60;
+}
+
+void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QFETCH(int, maximum);
+
+    BarWindow<CopyPaintedBar> copied(size);
+    BarWindow<QProgressBar> drawn(size);
+    drawn.bar->setRange(0, maximum);
+    // Every value; for ranges of more steps than the bar has columns, every stride-th, which
+    // still puts the chunk's edge at every column, and every value of the first and last ten.
+    const int stride = std::max(1, maximum / (2 * size.width()));
+    for (int value = 0; value <= maximum;
+         value += (value < 10 || maximum - value < 10) ? 1 : stride) {
+        copied.bar->showProgress(maximum, value);
+        drawn.bar->setValue(value);
+        const QString difference = firstDifference(copied.rendered(ratio), drawn.rendered(ratio));
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(
+                QStringLiteral("value %1 of %2: %3").arg(value).arg(maximum).arg(difference)));
+    }
+}
+
+void CopyPaintedBarTest::showProgress_stepsAndJumps_leavesNoStalePixelOnScreen_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<int>("maximum");
+
+    QTest::newRow("countdown: full, every second down to empty") << QList<int> {} << 120;
+    QTest::newRow("count-up with jumps over the ends")
+        << QList<int> {0, 1, 2, 3, 150, 151, 297, 298, 299, 300, 4, 0, 300, 2, 298} << 300;
+}
+
+void CopyPaintedBarTest::showProgress_stepsAndJumps_leavesNoStalePixelOnScreen()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(int, maximum);
+    if (values.isEmpty()) {
+        for (int value = maximum; value >= 0; --value)
+            values << value;
+    }
+
+    BarWindow<CopyPaintedBar> copied(QSize(361, 229));
+    BarWindow<QProgressBar> drawn(QSize(361, 229));
+    drawn.bar->setRange(0, maximum);
+    copied.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
+    for (int value : values) {
+        copied.bar->showProgress(maximum, value);
+        // The window's next paint, as the event loop runs it.
+        QCoreApplication::processEvents();
+        // QProgressBar itself repaints only once the value moved by its style's chunk width, so
+        // the style's drawing of the value is rendered afresh.
+        drawn.bar->setValue(value);
+        const QString difference = firstDifference(copied.onScreen(), drawn.rendered(1));
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(
+                QStringLiteral("after %1 of %2: %3").arg(value).arg(maximum).arg(difference)));
+    }
+}
+
+void CopyPaintedBarTest::showProgress_oneStep_repaintsOnlyAroundTheEdge()
+{
+    BarWindow<CopyPaintedBar> copied(QSize(361, 229));
+    copied.bar->showProgress(120, 60);
+    copied.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
+    QCoreApplication::processEvents();
+
+    class PaintWatch : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+        QRegion painted;
+    } watch;
+    copied.bar->installEventFilter(&watch);
+    copied.bar->showProgress(120, 59);
+    QCoreApplication::processEvents();
+
+    // One second of a 2-minute countdown moves the edge by three columns: the repaint covers
+    // those and the few columns around the edge, not the 361 of the bar.
+    QVERIFY(!watch.painted.isEmpty());
+    QCOMPARE(watch.painted.boundingRect().height(), 229);
+    QVERIFY2(watch.painted.boundingRect().width() <= 16,
+             qPrintable(QString::number(watch.painted.boundingRect().width())));
+}
+
+QTEST_MAIN(CopyPaintedBarTest)
+#include "copypaintedbar_test.moc"

@@ -1,0 +1,116 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "copypaintedfield.h"
+#include "fontfamilies.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+using ulmetra::ui::CopyPaintedField;
+
+namespace {
+
+// A window holding one field laid out as the time fields are, on the main window's background.
+template<typename Field> struct FieldWindow
+{
+    explicit FieldWindow(const QSize &fieldSize)
+    {
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(212, 208, 200));
+        window.setPalette(palette);
+        window.resize(fieldSize + QSize(30, 30));
+        field = new Field(&window);
+        QFont font(ulmetra::ui::GothicFamily);
+        font.setPixelSize(96);
+        field->setFont(font);
+        field->setTextMargins(0, 0, 0, 0);
+        field->setGeometry(QRect(QPoint(11, 14), fieldSize));
+    }
+
+    QImage rendered(qreal ratio)
+    {
+        QImage image((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        window.render(&image);
+        return image;
+    }
+
+    QWidget window;
+    Field *field = nullptr;
+};
+
+}  // namespace
+
+class CopyPaintedFieldTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paint_everyShownTime_looksAsQLineEditDrawsIt_data();
+    void paint_everyShownTime_looksAsQLineEditDrawsIt();
+    void paint_textChangedWhileIdle_copiesPictures();
+};
+
+void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+
+    QTest::newRow("hours and seconds field") << QSize(105, 105) << 1.0;
+    QTest::newRow("minutes field (its two digits do not fit)") << QSize(102, 105) << 1.0;
+    QTest::newRow("seconds field at 200 %") << QSize(105, 105) << 2.0;
+    QTest::newRow("fitted to a small screen") << QSize(58, 58) << 1.0;
+}
+
+void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+
+    FieldWindow<CopyPaintedField> copied(size);
+    FieldWindow<QLineEdit> drawn(size);
+    // Every text the fields show while counting, what a user may leave in one, and texts the
+    // pictures do not cover.
+    QStringList texts {" 0", " 7", "-1", "42", "7", "", "100", "123456", "1.5", "abc"};
+    for (int value = 0; value < 100; ++value)
+        texts << QString::number(value).rightJustified(2);
+    for (const QString &text : std::as_const(texts)) {
+        copied.field->setText(text);
+        drawn.field->setText(text);
+        const QImage shown = copied.rendered(ratio);
+        const QImage expected = drawn.rendered(ratio);
+        if (shown != expected) {
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) != expected.pixel(x, y))
+                        QFAIL(qPrintable(
+                            QStringLiteral("\"%1\": pixel %2,%3 is #%4, QLineEdit draws #%5")
+                                .arg(text)
+                                .arg(x)
+                                .arg(y)
+                                .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
+                }
+            }
+        }
+    }
+}
+
+void CopyPaintedFieldTest::paint_textChangedWhileIdle_copiesPictures()
+{
+    FieldWindow<CopyPaintedField> copied(QSize(105, 105));
+    copied.field->setText(" 0");
+    copied.rendered(1);
+    // The first paint is QLineEdit's own; no pictures are drawn for it.
+    QVERIFY(!copied.field->findChild<QLineEdit *>());
+    copied.field->setText("59");
+    copied.rendered(1);
+    QVERIFY(copied.field->findChild<QLineEdit *>());
+}
+
+QTEST_MAIN(CopyPaintedFieldTest)
+#include "copypaintedfield_test.moc"

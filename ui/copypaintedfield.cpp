@@ -1,0 +1,208 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#include "copypaintedfield.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ulmetra::ui {
+
+namespace {
+
+// QLineEdit keeps this many pixels between its contents and the text on either side
+// (QLineEditPrivate::horizontalMargin, the same in Qt 6.4 and 6.8).
+constexpr int LineEditTextMarginPx = 2;
+constexpr int MostCopiedCharacters = 4;
+
+// Characters whose glyphs neither join nor reach into their neighbours: those the time fields
+// show.
+bool standsAlone(QChar character)
+{
+    const char16_t code = character.unicode();
+    return code == u' ' || code == u'-' || code == u'+' || (code >= u'0' && code <= u'9');
+}
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ.
+QRect differingArea(const QImage &a, const QImage &b)
+{
+    int left = a.width();
+    int right = -1;
+    int top = a.height();
+    int bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (rowA[x] != rowB[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
+
+bool CopyPaintedField::Look::operator==(const Look &other) const
+{
+    return font == other.font && palette == other.palette && group == other.group
+        && size == other.size && ratio == other.ratio && active == other.active
+        && enabled == other.enabled && alignment == other.alignment && margins == other.margins
+        && background == other.background;
+}
+
+CopyPaintedField::CopyPaintedField(QWidget *parent)
+    : QLineEdit(parent)
+{
+    // Every pixel comes from a picture that holds the background too, or is filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CopyPaintedField::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QString shown = text();
+    if (m_painted && shown != m_lastPainted)
+        m_textChanged = true;
+    m_painted = true;
+    m_lastPainted = shown;
+    if (!m_textChanged || !paintFromPictures(painter, event->region())) {
+        painter.fillRect(rect(), backgroundColor());
+        painter.end();
+        QLineEdit::paintEvent(event);
+    }
+}
+
+bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &region)
+{
+    // The device decides the ratio: the window's backing store, or the image a grab renders into.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = toDevice.m11();
+    const bool wholePixels = toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio
+        && ratio >= 1 && std::floor(ratio) == ratio && std::floor(toDevice.dx()) == toDevice.dx()
+        && std::floor(toDevice.dy()) == toDevice.dy();
+    if (!wholePixels || !copyable())
+        return false;
+    const Look look = currentLook(ratio);
+    if (!(look == m_look)) {
+        m_look = look;
+        m_inks.clear();
+        m_empty = drawnWith(QString(), ratio);
+    }
+    const QString shown = text();
+    std::vector<const Ink *> inks;
+    QRect inked;
+    for (int place = 0; place < shown.size(); ++place) {
+        const Ink &ink = inkOf(shown.at(place), place, ratio);
+        if (ink.image.isNull())
+            continue;
+        const QRect area(ink.topLeft, ink.image.size());
+        // Characters that reach into each other's places are drawn by QLineEdit.
+        if (inked.intersects(area))
+            return false;
+        inked |= area;
+        inks.push_back(&ink);
+    }
+    for (const QRect &area : region) {
+        // A rectangle at a time keeps the clip a rectangle, inside which images are copied row
+        // by row.
+        painter.setClipRect(area);
+        painter.drawImage(QRectF(rect()), m_empty);
+        for (const Ink *ink : inks) {
+            painter.drawImage(
+                QRectF(QPointF(ink->topLeft) / ratio, QSizeF(ink->image.size()) / ratio),
+                ink->image);
+        }
+    }
+    return true;
+}
+
+bool CopyPaintedField::copyable() const
+{
+    const QString shown = text();
+    if (hasFocus() || hasSelectedText() || echoMode() != QLineEdit::Normal || !inputMask().isEmpty()
+        || shown.size() > MostCopiedCharacters || (shown.isEmpty() && !placeholderText().isEmpty())
+        || layoutDirection() != Qt::LeftToRight
+        || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft)
+        return false;
+    for (const QChar character : shown) {
+        if (!standsAlone(character))
+            return false;
+    }
+    // A text that fits starts at the left of the line whatever the field showed before; one that
+    // does not is scrolled by an amount QLineEdit keeps from its earlier paints.
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins());
+    const int widthUsed = qRound(QFontMetricsF(font()).horizontalAdvance(shown)) + 1;
+    return widthUsed <= contents.width() - 2 * LineEditTextMarginPx;
+}
+
+CopyPaintedField::Look CopyPaintedField::currentLook(qreal ratio) const
+{
+    return {font(),           palette(),   palette().currentColorGroup(),
+            size(),           ratio,       isActiveWindow(),
+            isEnabled(),      alignment(), textMargins(),
+            backgroundColor()};
+}
+
+QImage CopyPaintedField::drawnWith(const QString &text, qreal ratio)
+{
+    if (!m_twin) {
+        m_twin = new QLineEdit(this);
+        m_twin->setObjectName(QStringLiteral("pictureDrawer"));
+        m_twin->setFocusPolicy(Qt::NoFocus);
+        m_twin->hide();
+    }
+    m_twin->setFont(font());
+    m_twin->setPalette(palette());
+    m_twin->setFrame(hasFrame());
+    m_twin->setAlignment(alignment());
+    m_twin->setTextMargins(textMargins());
+    m_twin->resize(size());
+    m_twin->setText(text);
+    QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(backgroundColor());
+    m_twin->render(&picture, QPoint(), QRegion(), {});
+    return picture;
+}
+
+const CopyPaintedField::Ink &CopyPaintedField::inkOf(QChar character, int place, qreal ratio)
+{
+    auto found = m_inks.find({character.unicode(), place});
+    if (found != m_inks.end())
+        return found->second;
+    // The character alone at its place: spaces before it take the places of the others.
+    const QImage drawn = drawnWith(QString(place, QLatin1Char(' ')) + character, ratio);
+    const QRect area = differingArea(drawn, m_empty);
+    Ink ink;
+    if (!area.isEmpty()) {
+        ink.image = drawn.copy(area);
+        ink.topLeft = area.topLeft();
+    }
+    return m_inks.emplace(std::make_pair(character.unicode(), place), ink).first->second;
+}
+
+QColor CopyPaintedField::backgroundColor() const
+{
+    // The field lies on the background of the nearest widget that paints one.
+    for (const QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->isWindow() || widget->autoFillBackground())
+            return widget->palette().color(widget->backgroundRole());
+    }
+    return palette().color(QPalette::Window);
+}
+
+}  // namespace ulmetra::ui

@@ -1,0 +1,80 @@
+// SPDX-FileCopyrightText: ulmetra contributors
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QLineEdit>
+#include <QPalette>
+
+class QPainter;
+
+#include <map>
+#include <utility>
+
+namespace ulmetra::ui {
+
+// A line edit that, while nobody edits it, repaints its text by copying pixels: looking exactly as
+// QLineEdit draws it, at a small part of the cost.
+//
+// Qt caches glyphs only up to 64 pixels; a time field's 96-pixel digits are filled from their
+// outlines at every paint, which made a tick's repaint of the seconds field most of what counting
+// costs. Here a hidden QLineEdit of the same look draws the field once without text and, once for
+// each character at each place, that character alone; a paint copies the empty field and then the
+// few pixels each character inks. That holds while the text fits the field, so that QLineEdit
+// places it at the left edge whatever came before, and is made of characters that do not change
+// each other's shapes. Otherwise, and whenever the field has the focus or a selection, QLineEdit
+// paints it. So does the first paint of each text before the field's text ever changed, which
+// keeps the window's first frame as cheap as a plain line edit's.
+class CopyPaintedField : public QLineEdit
+{
+public:
+    explicit CopyPaintedField(QWidget *parent);
+    Q_DISABLE_COPY_MOVE(CopyPaintedField)
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The pixels one character inks, at its place, in device pixels of the field.
+    struct Ink
+    {
+        QImage image;  // null for a character that inks nothing, such as a space
+        QPoint topLeft;
+    };
+    // What the pictures depend on besides the text.
+    struct Look
+    {
+        QFont font;
+        QPalette palette;
+        QPalette::ColorGroup group = QPalette::Active;
+        QSize size;
+        qreal ratio = 0;
+        bool active = false;
+        bool enabled = false;
+        Qt::Alignment alignment;
+        QMargins margins;
+        QColor background;
+        bool operator==(const Look &other) const;
+    };
+
+    // Paints the field from its pictures; false when they cannot show it.
+    bool paintFromPictures(QPainter &painter, const QRegion &region);
+    bool copyable() const;
+    Look currentLook(qreal ratio) const;
+    // The field as QLineEdit draws it with this text, without focus, on the background it lies on.
+    QImage drawnWith(const QString &text, qreal ratio);
+    const Ink &inkOf(QChar character, int place, qreal ratio);
+    QColor backgroundColor() const;
+
+    QLineEdit *m_twin = nullptr;  // draws the pictures; never shown
+    Look m_look;
+    QImage m_empty;
+    std::map<std::pair<char16_t, int>, Ink> m_inks;  // by character and place
+    QString m_lastPainted;
+    bool m_painted = false;
+    bool m_textChanged = false;  // since the first paint
+};
+
+}  // namespace ulmetra::ui
