@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "applicationsetup.h"
+#include "paintingchoice.h"
 #include "platformchoice.h"
 #include "tform1.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     ulmetra::app::applyPlatformChoice(argc, argv);
+    ulmetra::app::applyPaintingChoice();
     QApplication application(argc, argv);
     ulmetra::app::prepareApplication();
     ulmetra::ui::TForm1 window;
