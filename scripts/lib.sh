@@ -139,7 +139,7 @@ ctest_tally() {
           $0 ~ "^[0-9]+/[0-9]+ Test: " && $NF == test_name { inside = 1; next }
           inside && /^<end of output>/ { exit }
           inside && /^SKIP/ { sub(/^SKIP *: */, ""); print }' \
-          "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | paste -sd ';' -)
+          "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | paste -sd ';' -) || reason=''
         skipped_tests+=("$name ($label): ${reason:-no reason given}")
         ;;
       '***Not Run (Disabled)')
