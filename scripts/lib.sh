@@ -95,31 +95,104 @@ configure_and_build() {
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
 
-# ctest_tally CONSOLE_LOG BUILD_DIR
-# Adds the results of one ctest run, from its console output, to tests_passed, tests_failed and
-# tests_skipped, and appends "name: reason" for each skipped test to skipped_tests (the reason is
-# the test's own SKIP lines, from ctest's LastTest.log in BUILD_DIR). A test that ctest did not
-# run for a fault of its own (no executable, a timeout, a crash) counts as failed.
+# The tally of the test command: tally_start empties it, ctest_tally adds one ctest run, and
+# tally_close ends it with one line. tests_passed, tests_failed and tests_skipped count;
+# failed_tests and skipped_tests name each failed and skipped test with ctest's result or the
+# skip's reason.
+tally_start() {
+  tests_passed=0
+  tests_failed=0
+  tests_skipped=0
+  failed_tests=()
+  skipped_tests=()
+}
+
+# ctest_tally CONSOLE_LOG BUILD_DIR CTEST_STATUS
+# Adds one ctest run, read from its console output, to the tally. Every result line counts:
+# "Passed" passes; "***Skipped" and "***Not Run (Disabled)" skip; anything else fails: "***Failed",
+# a signal ("Subprocess aborted***Exception:", "***Exception: SegFault", ...), "***Timeout",
+# "***Not Run" (no executable, a failed fixture). A skip's reason is the test's own SKIP lines, from
+# ctest's LastTest.log in BUILD_DIR. The count is then held against ctest's own summary ("F tests
+# failed out of M", where M leaves out the disabled tests) and its exit status: where they disagree,
+# or ctest printed no summary, the run counts one failure more, which failed_tests explains.
 ctest_tally() {
-  local console_log=$1 build_dir=$2
+  local console_log=$1 build_dir=$2 ctest_status=$3
+  local label=${build_dir#"$repo_root"/}
   local line name result reason
-  local pattern='^ *[0-9]+/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*(\*\*\*)?([A-Za-z][^*]*[^ ]) +[0-9.]+ sec'
+  local passed=0 failed=0 skipped=0 disabled=0 summary_failed='' summary_total=''
+  local result_line='^ *[0-9]+/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*(.*[^ ]) +[0-9.]+ sec$'
+  local summary_line='^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$'
   while IFS= read -r line; do
-    [[ $line =~ $pattern ]] || continue
+    if [[ $line =~ $summary_line ]]; then
+      summary_failed=${BASH_REMATCH[1]}
+      summary_total=${BASH_REMATCH[2]}
+      continue
+    fi
+    [[ $line =~ $result_line ]] || continue
     name=${BASH_REMATCH[1]}
-    result=${BASH_REMATCH[3]}
+    result=${BASH_REMATCH[2]}
     case $result in
-      Passed) tests_passed=$((tests_passed + 1)) ;;
-      Skipped | 'Not Run (Disabled)')
-        tests_skipped=$((tests_skipped + 1))
+      Passed) passed=$((passed + 1)) ;;
+      '***Skipped'*)
+        skipped=$((skipped + 1))
         reason=$(awk -v test_name="$name" '
           $0 ~ "^[0-9]+/[0-9]+ Test: " && $NF == test_name { inside = 1; next }
           inside && /^<end of output>/ { exit }
           inside && /^SKIP/ { sub(/^SKIP *: */, ""); print }' \
-          "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | paste -sd ';' -)
-        skipped_tests+=("$name: ${reason:-no reason given}")
+          "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | paste -sd ';' -) || reason=''
+        skipped_tests+=("$name ($label): ${reason:-no reason given}")
         ;;
-      *) tests_failed=$((tests_failed + 1)) ;;
+      '***Not Run (Disabled)')
+        skipped=$((skipped + 1))
+        disabled=$((disabled + 1))
+        skipped_tests+=("$name ($label): disabled by its DISABLED property")
+        ;;
+      *)
+        failed=$((failed + 1))
+        failed_tests+=("$name ($label): ${result#\*\*\*}")
+        ;;
     esac
   done <"$console_log"
+  tests_passed=$((tests_passed + passed))
+  tests_failed=$((tests_failed + failed))
+  tests_skipped=$((tests_skipped + skipped))
+
+  local fault=''
+  if [ -z "$summary_total" ]; then
+    fault="ctest printed no summary (exit status $ctest_status)"
+  elif [ $((passed + failed + skipped)) -ne $((summary_total + disabled)) ] \
+    || [ "$failed" -ne "$summary_failed" ]; then
+    fault="ctest ran $summary_total tests and $summary_failed failed ($disabled more disabled),"
+    fault+=" but the count read $((passed + failed + skipped)) results:"
+    fault+=" $passed passed, $failed failed, $skipped skipped"
+  elif [ "$ctest_status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+    fault="ctest exited $ctest_status, but no test failed"
+  fi
+  if [ -n "$fault" ]; then
+    tests_failed=$((tests_failed + 1))
+    failed_tests+=("the count of $label: $fault")
+  fi
+}
+
+# tally_close
+# Names the failed and the skipped tests and prints the closing line; fails when anything failed.
+# With CI set to anything, a skip counts as a failure, since CI's machine installs everything every
+# test needs.
+tally_close() {
+  if [ "${#failed_tests[@]}" -gt 0 ]; then
+    echo "Failed:"
+    printf '  %s\n' "${failed_tests[@]}"
+  fi
+  if [ "$tests_skipped" -gt 0 ]; then
+    if [ -n "${CI:-}" ]; then
+      echo "In CI every test must run; these were skipped, so they count as failed:"
+      tests_failed=$((tests_failed + tests_skipped))
+      tests_skipped=0
+    else
+      echo "Skipped (not run here):"
+    fi
+    printf '  %s\n' "${skipped_tests[@]}"
+  fi
+  echo "scripts/test: $tests_passed passed, $tests_failed failed, $tests_skipped skipped"
+  [ "$tests_failed" -eq 0 ]
 }

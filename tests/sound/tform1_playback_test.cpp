@@ -116,7 +116,7 @@ private slots:
         QProcess recorder;
         QVERIFY(m_server.startRecording(recorder, m_workDir.filePath(QStringLiteral("heard.wav"))));
 
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         if (stallMs > 0) {
             QTimer::singleShot(1300, m_form.get(),
                                [stallMs] { QThread::msleep(static_cast<unsigned long>(stallMs)); });
@@ -158,7 +158,7 @@ private slots:
         QProcess recorder;
         QVERIFY(m_server.startRecording(recorder, m_workDir.filePath(QStringLiteral("heard.wav"))));
         BoxCloser boxes;
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), 5000);
         QTest::qWait(int(double(chime.sound.frameCount()) / chime.sound.sampleRateHz * 1000)
                      + 1000);
@@ -183,12 +183,12 @@ private slots:
     void timeUp_twiceWhileSoundPlays_closesFirstAndPlaysAgain()
     {
         QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
         const QStringList first = m_server.sinkInputs();
 
         // The first closes at the time-up; the second opens once its file is decoded.
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_VERIFY_WITH_TIMEOUT(
             m_server.sinkInputs().size() == 1 && m_server.sinkInputs() != first, 5000);
     }
@@ -198,9 +198,9 @@ private slots:
     void timeUp_whileSoundPlays_runsNoOtherHandlerInsideTick()
     {
         QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
 
         // The tick writes the fields first and plays last; a call posted from the first write
         // must wait until the tick has returned.
@@ -231,7 +231,7 @@ private slots:
     void untick_whileSoundPlays_doesNotStopIt()
     {
         QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
         const QStringList playing = m_server.sinkInputs();
 
@@ -270,7 +270,7 @@ private slots:
         file.close();
 
         BoxCloser boxes;
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
         QVERIFY2(boxes.texts.first().startsWith(QStringLiteral(
                      "効果音ファイル timeup.wav を再生できません: 音声の出力装置「")),
@@ -283,7 +283,7 @@ private slots:
     void serverExit_whileSoundPlays_endsSilentlyAndNextTimeUpReportsDevice()
     {
         QVERIFY(makeTone(QStringLiteral("timeup.wav"), 6.0));
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs().size(), 1, 5000);
 
         BoxCloser boxes;
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(boxes.texts, QStringList());
 
         // The next time-up fails to open the device and says so, once.
-        countDownOneSecond();
+        QVERIFY(countDownOneSecond());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
         QVERIFY2(boxes.texts.first().contains(QStringLiteral("音声の出力装置")),
                  qPrintable(boxes.texts.first()));
@@ -304,7 +304,10 @@ private slots:
 
 private:
     // Types a one-second countdown and starts it; the real one-second tick brings the time-up.
-    void countDownOneSecond() { ulmetra::ui::testing::startOneSecondCountdown(m_form.get()); }
+    [[nodiscard]] bool countDownOneSecond()
+    {
+        return ulmetra::ui::testing::startOneSecondCountdown(m_form.get());
+    }
 
     QTemporaryDir m_workDir;
     QString m_originalDir;

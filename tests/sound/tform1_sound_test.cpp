@@ -108,7 +108,7 @@ private slots:
         QTest::mouseClick(child("CheckBox1"), Qt::LeftButton);
         QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
         BoxCloser boxes;
-        countDownToTimeUp();
+        QVERIFY(countDownToTimeUp());
         QTest::qWait(100);
         QCOMPARE(boxes.texts, QStringList());
         QCOMPARE(mappedSoundLibraries(), QStringList());
@@ -152,7 +152,7 @@ private slots:
         }
 
         BoxCloser boxes;
-        countDownToTimeUp();
+        QVERIFY(countDownToTimeUp());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, BoxWithinMs);
         QTest::qWait(100);
 
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!child<QTimer>("Timer1")->isActive());
 
         // The program goes on: the next time-up tries again and says the same, once.
-        countDownToTimeUp();
+        QVERIFY(countDownToTimeUp());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, BoxWithinMs);
         QTest::qWait(100);
         QCOMPARE(boxes.texts, QStringList({text, text}));
@@ -183,13 +183,13 @@ private slots:
         file.close();
         // A first time-up loads the module (its threads stay), so the second is the one counted.
         BoxCloser boxes;
-        countDownToTimeUp();
+        QVERIFY(countDownToTimeUp());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, BoxWithinMs);
         QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), QStringList(), 1000);
         const int threadsBefore = threadCount();
 
         QElapsedTimer sinceTimeUp;
-        countDownToTimeUp();
+        QVERIFY(countDownToTimeUp());
         sinceTimeUp.start();
         // The window answers and counts: a five-minute countdown started now ticks while the
         // sound is still being decoded. Started first, as its tick must come before the decoding
@@ -220,11 +220,13 @@ private slots:
 
 private:
     // A one-second countdown, typed and started as a user would; the second passes at once
-    // rather than waited for.
-    void countDownToTimeUp()
+    // rather than waited for. False when the countdown did not start.
+    [[nodiscard]] bool countDownToTimeUp()
     {
-        ulmetra::ui::testing::startOneSecondCountdown(m_form.get());
+        if (!ulmetra::ui::testing::startOneSecondCountdown(m_form.get()))
+            return false;
         passTime(1s);
+        return true;
     }
 
     QTemporaryDir m_home;

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Run inside with-weston.sh: starts the program as a Wayland desktop would, with no platform
-# chosen, and expects its window on the XWayland display, where the floating bar keeps its
-# stay-on-top, placement and drag. Usage: wayland_session_test.sh ULMETRA_EXECUTABLE
+# chosen, and checks that it chose XWayland: its main window is mapped on the XWayland display
+# and is the program's (_NET_WM_PID). Usage: wayland_session_test.sh ULMETRA_EXECUTABLE
+#
+# It does not lift the floating bar. There the bar is an X11 window like any other, whose
+# stay-on-top, placement and drag floatingbar_wm_test checks under openbox; in a Wayland session
+# they are the work of the desktop's X window manager (mutter, KWin), not of headless weston's.
+# Nor could it: a click synthesised with xdotool (XTest) makes headless weston's XWayland abort
+# (weston 10 and Xwayland of Debian 12).
 set -euo pipefail
 program=$(realpath "$1")
 [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ] \

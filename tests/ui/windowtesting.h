@@ -168,15 +168,24 @@ protected:
     std::unique_ptr<TForm1> m_form;
 };
 
-// Types a one-second countdown into the seconds field and starts it, as a user would.
-inline void startOneSecondCountdown(QWidget *window)
+// Types a one-second countdown into the seconds field and starts it, as a user would; false, with
+// a warning saying which step failed, when the window does not become active or Timer1 is not set
+// after the click on Start. Callers check it (QVERIFY), so the test stops at the first failure.
+[[nodiscard]] inline bool startOneSecondCountdown(QWidget *window)
 {
     // An error box closed just before leaves no window active on the offscreen platform.
-    QVERIFY(showActive(window));
+    if (!showActive(window)) {
+        qWarning("startOneSecondCountdown: the window did not become active");
+        return false;
+    }
     QTest::mouseClick(childOf(window, "Edit3"), Qt::LeftButton);
     QTest::keyClicks(childOf(window, "Edit3"), "1");
     QTest::mouseClick(childOf(window, "Start"), Qt::LeftButton);
-    QVERIFY(childOf<QTimer>(window, "Timer1")->isActive());
+    if (!childOf<QTimer>(window, "Timer1")->isActive()) {
+        qWarning("startOneSecondCountdown: Timer1 is not set after the click on Start");
+        return false;
+    }
+    return true;
 }
 
 // Whether the tests run on a real X server (with-xvfb.sh), which the screenshots need.

@@ -2,7 +2,9 @@
 # Runs a command in a private Wayland session: a headless weston with XWayland, started here and
 # stopped afterwards, also on failure. The command sees what a Wayland desktop sets
 # (WAYLAND_DISPLAY, DISPLAY of XWayland, XDG_SESSION_TYPE=wayland) and no QT_QPA_PLATFORM; give
-# one with env if the test needs it. Exits 77 (a skipped test for ctest) when weston cannot run.
+# one with env if the test needs it. Exits 77 (a skipped test for ctest) only when weston cannot
+# run, and then also writes why into the file ULMETRA_SKIP_REASON_FILE names, if set
+# (tests/qtest-skips.sh reads it); the command's own exit 77 is a failure.
 set -euo pipefail
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -16,6 +18,7 @@ trap cleanup EXIT
 
 skip() {
   echo "SKIP: $1" >&2
+  [ -z "${ULMETRA_SKIP_REASON_FILE:-}" ] || echo "$1" >"$ULMETRA_SKIP_REASON_FILE"
   [ -f "$runtime_dir/weston.log" ] && sed 's/^/  weston: /' "$runtime_dir/weston.log" >&2
   exit 77
 }
@@ -39,5 +42,11 @@ for _ in $(seq 400); do
 done
 [ -n "$x_display" ] || skip "weston did not offer a Wayland socket and an XWayland display"
 
-env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" \
-  DISPLAY="$x_display" XDG_SESSION_TYPE=wayland "$@"
+status=0
+env -u QT_QPA_PLATFORM -u ULMETRA_SKIP_REASON_FILE XDG_RUNTIME_DIR="$runtime_dir" \
+  WAYLAND_DISPLAY="$socket" DISPLAY="$x_display" XDG_SESSION_TYPE=wayland "$@" || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "FAIL: $1 exited 77, which is a failure here, not a skip" >&2
+  exit 1
+fi
+exit "$status"
