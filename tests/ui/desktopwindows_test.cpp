@@ -26,6 +26,8 @@ namespace {
 
 // The window manager and the X tools take their time on a loaded machine.
 constexpr int WaitMs = 20000;
+// A minimised floating window is in view again within this time.
+constexpr int BackInViewMs = 2000;
 
 // Places in the main window's layout, which the window keeps on the test's screen.
 constexpr QPoint BarInLayout(496, 32);
@@ -44,6 +46,11 @@ enum class Step {
     ResizeFloating,
     MinimiseMain,
     RestoreMain,
+    MinimiseFloating,
+    MaximiseFloating,
+    MaximiseFloatingVertically,
+    ShowDesktop,
+    ShowWindowsAgain,
     TimeUpSoundFails,
     CloseErrorBox,
     TimeUpWhileFloatingActive,
@@ -119,6 +126,28 @@ QList<XWindow> windowsOfProcess(qint64 pid)
             windows.append(*window);
     }
     return windows;
+}
+
+// The WM_STATE values a spy saw, e.g. {"Iconic", "Normal"}.
+QStringList wmStates(x11::PropertySpy &spy)
+{
+    QStringList states;
+    auto matches = QRegularExpression("window state: (\\w+)").globalMatch(spy.printed());
+    while (matches.hasNext())
+        states.append(matches.next().captured(1));
+    return states;
+}
+
+// Whether a spy on _NET_WM_STATE saw the window take the state and then lose it.
+bool tookAndLost(x11::PropertySpy &spy, const QString &state)
+{
+    const QStringList values = spy.printed().split('\n', Qt::SkipEmptyParts);
+    const auto took = std::find_if(values.cbegin(), values.cend(), [&state](const QString &value) {
+        return value.contains(state);
+    });
+    return took != values.cend()
+        && std::any_of(took + 1, values.cend(),
+                       [&state](const QString &value) { return !value.contains(state); });
 }
 
 // Keeps the process stopped (SIGSTOP) while it lives. The X server and the window manager go on,
@@ -316,6 +345,56 @@ void DesktopWindowsTest::perform(Step step)
         QVERIFY(x11::activate(m_main));
         QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_main, WaitMs);
         break;
+    case Step::MinimiseFloating: {
+        // openbox offers a minimise box on the floating window, whatever its hints say. The
+        // window manager minimises it, and it comes back at once where it was, above the main
+        // window, which keeps the focus.
+        QCOMPARE(x11::activeWindow(), m_main);
+        x11::PropertySpy spy(m_floating, {"WM_STATE"});
+        QVERIFY(spy.isWatching());
+        QVERIFY(x11::requestMinimise(m_floating));
+        const QStringList minimisedAndBack {"Iconic", "Normal"};
+        const bool backInTime = QTest::qWaitFor(
+            [&spy, &minimisedAndBack] { return wmStates(spy) == minimisedAndBack; }, BackInViewMs);
+        QVERIFY2(backInTime,
+                 qPrintable(QStringLiteral("WM_STATE went %1 in %2 ms, not minimised and back")
+                                .arg(wmStates(spy).join(" -> "))
+                                .arg(BackInViewMs)));
+        QVERIFY(x11::isMapped(m_floating));
+        // openbox draws the window's way to the taskbar and back, so it takes a moment to land.
+        QTRY_COMPARE_WITH_TIMEOUT(x11::inside(m_floating), m_floatingInside, BackInViewMs);
+        const QList<quintptr> stacking = x11::rootWindows("_NET_CLIENT_LIST_STACKING");
+        QVERIFY(stacking.indexOf(m_floating) > stacking.indexOf(m_main));
+        QCOMPARE(x11::activeWindow(), m_main);
+        break;
+    }
+    case Step::MaximiseFloating:
+    case Step::MaximiseFloatingVertically: {
+        // As openbox's maximise box does with the left button, and with the middle one. The
+        // window manager maximises it, and it comes back to its size and place.
+        x11::PropertySpy spy(m_floating, {"_NET_WM_STATE"});
+        QVERIFY(spy.isWatching());
+        QVERIFY(x11::requestStates(m_floating,
+                                   step == Step::MaximiseFloating
+                                       ? "add,maximized_vert,maximized_horz"
+                                       : "add,maximized_vert"));
+        QTRY_VERIFY_WITH_TIMEOUT(tookAndLost(spy, "_NET_WM_STATE_MAXIMIZED_VERT"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::inside(m_floating), m_floatingInside, WaitMs);
+        break;
+    }
+    case Step::ShowDesktop:
+        // Every window goes, the floating one too, and it stays away until the desktop brings
+        // them back.
+        QVERIFY(x11::showDesktop(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!x11::isMapped(m_main) && !x11::isMapped(m_floating), WaitMs);
+        QTest::qWait(1000);
+        QVERIFY(!x11::isMapped(m_floating));
+        break;
+    case Step::ShowWindowsAgain:
+        QVERIFY(x11::showDesktop(false));
+        QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(m_main) && x11::isMapped(m_floating), WaitMs);
+        QCOMPARE(x11::inside(m_floating), m_floatingInside);
+        break;
     case Step::TimeUpSoundFails:
         // One second, with the time-up sound ticked as at start and no timeup.wav to play.
         QVERIFY(x11::clickAt(mainInside(SecondsField)));
@@ -412,6 +491,12 @@ void DesktopWindowsTest::session_eachStep_leavesExpectedTopLevelWindowsWithoutCh
     QTest::newRow("resize floating") << Step::ResizeFloating << QStringList {main, floating};
     QTest::newRow("minimise main") << Step::MinimiseMain << QStringList {mainMinimised, floating};
     QTest::newRow("restore main") << Step::RestoreMain << QStringList {main, floating};
+    QTest::newRow("minimise floating") << Step::MinimiseFloating << QStringList {main, floating};
+    QTest::newRow("maximise floating") << Step::MaximiseFloating << QStringList {main, floating};
+    QTest::newRow("maximise floating vertically")
+        << Step::MaximiseFloatingVertically << QStringList {main, floating};
+    QTest::newRow("show desktop") << Step::ShowDesktop << QStringList {};
+    QTest::newRow("show windows again") << Step::ShowWindowsAgain << QStringList {main, floating};
     QTest::newRow("time-up sound fails")
         << Step::TimeUpSoundFails << QStringList {main, floating, errorBox};
     QTest::newRow("close error box") << Step::CloseErrorBox << QStringList {main, floating};
