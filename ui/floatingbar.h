@@ -26,7 +26,10 @@ namespace ulmetra::ui {
 // place on the bar under any window manager. Nothing takes the bar back, and closing the floating
 // window hides it (and the bar) for the rest of the run. The floating window belongs to the main
 // window and goes with it, but the window manager sees no tie between the two: it stays in view,
-// on top, while the main window is minimised; as a tool window it has no taskbar entry.
+// on top, while the main window is minimised; as a tool window it has no taskbar entry. Nor can
+// it be lost through a window manager that offers to minimise it anyway (openbox does): a
+// minimise or maximise of the floating window is undone at once, so it stays in view, where it
+// was and at its size.
 class FloatingBar : public QObject
 {
     Q_OBJECT

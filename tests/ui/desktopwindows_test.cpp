@@ -9,12 +9,14 @@
 #include "x11desktop.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,8 @@ namespace {
 
 // The window manager and the X tools take their time on a loaded machine.
 constexpr int WaitMs = 20000;
+// A minimised floating window is in view again within this time.
+constexpr int BackInViewMs = 2000;
 
 // Places in the main window's layout, which the window keeps on the test's screen.
 constexpr QPoint BarInLayout(496, 32);
@@ -42,6 +46,11 @@ enum class Step {
     ResizeFloating,
     MinimiseMain,
     RestoreMain,
+    MinimiseFloating,
+    MaximiseFloating,
+    MaximiseFloatingVertically,
+    ShowDesktop,
+    ShowWindowsAgain,
     TimeUpSoundFails,
     CloseErrorBox,
     TimeUpWhileFloatingActive,
@@ -119,6 +128,57 @@ QList<XWindow> windowsOfProcess(qint64 pid)
     return windows;
 }
 
+// The WM_STATE values a spy saw, e.g. {"Iconic", "Normal"}.
+QStringList wmStates(x11::PropertySpy &spy)
+{
+    QStringList states;
+    auto matches = QRegularExpression("window state: (\\w+)").globalMatch(spy.printed());
+    while (matches.hasNext())
+        states.append(matches.next().captured(1));
+    return states;
+}
+
+// Whether a spy on _NET_WM_STATE saw the window take the state and then lose it.
+bool tookAndLost(x11::PropertySpy &spy, const QString &state)
+{
+    const QStringList values = spy.printed().split('\n', Qt::SkipEmptyParts);
+    const auto took = std::find_if(values.cbegin(), values.cend(), [&state](const QString &value) {
+        return value.contains(state);
+    });
+    return took != values.cend()
+        && std::any_of(took + 1, values.cend(),
+                       [&state](const QString &value) { return !value.contains(state); });
+}
+
+// Keeps the process stopped (SIGSTOP) while it lives. The X server and the window manager go on,
+// so the input and the window changes meant for the process queue up in their order.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(qint64 pid)
+        : m_pid(pid_t(pid))
+    {
+        if (::kill(m_pid, SIGSTOP) != 0)
+            return;
+        // Stopped once its state reads "T"; the signal takes a moment to arrive.
+        const QDeadlineTimer deadline(WaitMs);
+        while (!m_stopped && !deadline.hasExpired()) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+            m_stopped = stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") T ");
+            if (!m_stopped)
+                QTest::qSleep(10);
+        }
+    }
+    ~StoppedProcess() { ::kill(m_pid, SIGCONT); }
+    Q_DISABLE_COPY_MOVE(StoppedProcess)
+
+    bool isStopped() const { return m_stopped; }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = false;
+};
+
 // Whether the window lies in no other window of the program: on the root, or in a window
 // manager's frame.
 bool isTopLevel(const XWindow &window, const QList<XWindow> &windowsOfProgram)
@@ -142,6 +202,7 @@ private slots:
 
 private:
     void perform(Step step);
+    bool programRuns();
     // The program's windows that a desktop shows or lists: viewable, or minimised, each as one
     // line.
     QStringList shownWindows() const;
@@ -156,6 +217,8 @@ private:
 
     QTemporaryDir m_workingDir;  // no timeup.wav: a time-up with the sound fails with an error box
     std::unique_ptr<QProcess> m_program;
+    // The program's process id, kept after it ends: its windows are looked up by it.
+    qint64 m_pid = 0;
     quintptr m_main = 0;
     quintptr m_floating = 0;
     QRect m_floatingInside;
@@ -173,6 +236,12 @@ void DesktopWindowsTest::cleanupTestCase()
         m_program->kill();
         m_program->waitForFinished();
     }
+}
+
+bool DesktopWindowsTest::programRuns()
+{
+    // waitForFinished() notices an end that the event loop has not reported yet.
+    return m_program && m_program->state() == QProcess::Running && !m_program->waitForFinished(0);
 }
 
 QString DesktopWindowsTest::roleOf(quintptr id) const
@@ -197,7 +266,7 @@ QString DesktopWindowsTest::describe(const XWindow &window) const
 
 QStringList DesktopWindowsTest::shownWindows() const
 {
-    const QList<XWindow> windows = windowsOfProcess(m_program->processId());
+    const QList<XWindow> windows = windowsOfProcess(m_pid);
     QStringList shown;
     for (const XWindow &window : windows) {
         if ((window.viewable || window.iconic) && isTopLevel(window, windows))
@@ -229,16 +298,17 @@ void DesktopWindowsTest::perform(Step step)
         m_program->setWorkingDirectory(m_workingDir.path());
         m_program->start(QStringLiteral(ULMETRA_PROGRAM), {});
         QVERIFY(m_program->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(m_program->processId()).size(), 1, WaitMs);
-        m_main = x11::windowsOfProcess(m_program->processId()).first();
+        m_pid = m_program->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(m_pid).size(), 1, WaitMs);
+        m_main = x11::windowsOfProcess(m_pid).first();
         QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_main, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!x11::inside(m_main).isNull(), WaitMs);
         break;
     }
     case Step::Lift: {
         QVERIFY(x11::clickAt(mainInside(BarInLayout + PressOnBar)));
-        QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(m_program->processId()).size(), 2, WaitMs);
-        const QList<quintptr> managed = x11::windowsOfProcess(m_program->processId());
+        QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(m_pid).size(), 2, WaitMs);
+        const QList<quintptr> managed = x11::windowsOfProcess(m_pid);
         m_floating = managed.at(managed.indexOf(m_main) ^ 1);
         QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(m_floating), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(x11::frameExtents(m_floating).top() > 0, WaitMs);
@@ -275,36 +345,98 @@ void DesktopWindowsTest::perform(Step step)
         QVERIFY(x11::activate(m_main));
         QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_main, WaitMs);
         break;
+    case Step::MinimiseFloating: {
+        // openbox offers a minimise box on the floating window, whatever its hints say. The
+        // window manager minimises it, and it comes back at once where it was, above the main
+        // window, which keeps the focus.
+        QCOMPARE(x11::activeWindow(), m_main);
+        x11::PropertySpy spy(m_floating, {"WM_STATE"});
+        QVERIFY(spy.isWatching());
+        QVERIFY(x11::requestMinimise(m_floating));
+        const QStringList minimisedAndBack {"Iconic", "Normal"};
+        const bool backInTime = QTest::qWaitFor(
+            [&spy, &minimisedAndBack] { return wmStates(spy) == minimisedAndBack; }, BackInViewMs);
+        QVERIFY2(backInTime,
+                 qPrintable(QStringLiteral("WM_STATE went %1 in %2 ms, not minimised and back")
+                                .arg(wmStates(spy).join(" -> "))
+                                .arg(BackInViewMs)));
+        QVERIFY(x11::isMapped(m_floating));
+        // openbox draws the window's way to the taskbar and back, so it takes a moment to land.
+        QTRY_COMPARE_WITH_TIMEOUT(x11::inside(m_floating), m_floatingInside, BackInViewMs);
+        const QList<quintptr> stacking = x11::rootWindows("_NET_CLIENT_LIST_STACKING");
+        QVERIFY(stacking.indexOf(m_floating) > stacking.indexOf(m_main));
+        QCOMPARE(x11::activeWindow(), m_main);
+        break;
+    }
+    case Step::MaximiseFloating:
+    case Step::MaximiseFloatingVertically: {
+        // As openbox's maximise box does with the left button, and with the middle one. The
+        // window manager maximises it, and it comes back to its size and place.
+        x11::PropertySpy spy(m_floating, {"_NET_WM_STATE"});
+        QVERIFY(spy.isWatching());
+        QVERIFY(x11::requestStates(m_floating,
+                                   step == Step::MaximiseFloating
+                                       ? "add,maximized_vert,maximized_horz"
+                                       : "add,maximized_vert"));
+        QTRY_VERIFY_WITH_TIMEOUT(tookAndLost(spy, "_NET_WM_STATE_MAXIMIZED_VERT"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::inside(m_floating), m_floatingInside, WaitMs);
+        break;
+    }
+    case Step::ShowDesktop:
+        // Every window goes, the floating one too, and it stays away until the desktop brings
+        // them back.
+        QVERIFY(x11::showDesktop(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!x11::isMapped(m_main) && !x11::isMapped(m_floating), WaitMs);
+        QTest::qWait(1000);
+        QVERIFY(!x11::isMapped(m_floating));
+        break;
+    case Step::ShowWindowsAgain:
+        QVERIFY(x11::showDesktop(false));
+        QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(m_main) && x11::isMapped(m_floating), WaitMs);
+        QCOMPARE(x11::inside(m_floating), m_floatingInside);
+        break;
     case Step::TimeUpSoundFails:
         // One second, with the time-up sound ticked as at start and no timeup.wav to play.
         QVERIFY(x11::clickAt(mainInside(SecondsField)));
         QVERIFY(x11::run("xdotool", {"type", "1"}));
         QVERIFY(x11::clickAt(mainInside(StartButton)));
-        QTRY_VERIFY_WITH_TIMEOUT(x11::windowsOfProcess(m_program->processId()).size() == 3, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(x11::windowsOfProcess(m_pid).size() == 3, WaitMs);
         break;
     case Step::CloseErrorBox: {
-        const QList<quintptr> managed = x11::windowsOfProcess(m_program->processId());
+        const QList<quintptr> managed = x11::windowsOfProcess(m_pid);
         const auto box = std::find_if(managed.cbegin(), managed.cend(), [this](quintptr id) {
             return id != m_main && id != m_floating;
         });
         QVERIFY(box != managed.cend());
         QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), *box, WaitMs);
         QVERIFY(x11::run("xdotool", {"key", "Return"}));
-        QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(m_program->processId()).size(), 2, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(m_pid).size(), 2, WaitMs);
         break;
     }
-    case Step::TimeUpWhileFloatingActive:
+    case Step::TimeUpWhileFloatingActive: {
         // Three seconds without the sound; the floating window is active at time-up, so the main
-        // window asks for attention, which tells the test that time is up.
+        // window asks for attention, which tells the test that time is up. Start and the floating
+        // window are clicked while the program is stopped, and it goes on once the window
+        // manager has made the floating window active: it then reads the click and the change of
+        // the active window in their order, so the floating window is active from the
+        // countdown's start, however slow the X tools are.
         QVERIFY(x11::clickAt(mainInside(SoundCheckBox)));
         QVERIFY(x11::clickAt(mainInside(SecondsField)));
         QVERIFY(x11::run("xdotool", {"type", "3"}));
-        QVERIFY(x11::clickAt(mainInside(StartButton)));
-        QVERIFY(x11::clickAt(x11::inside(m_floating).topLeft() + PressOnBar));
-        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_floating, WaitMs);
+        const QPoint floatingBar = x11::inside(m_floating).topLeft() + PressOnBar;
+        {
+            const StoppedProcess stopped(m_pid);
+            QVERIFY(stopped.isStopped());
+            QVERIFY(x11::clickAt(mainInside(StartButton)));
+            QVERIFY(x11::clickAt(floatingBar));
+            QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_floating, WaitMs);
+            QVERIFY(!x11::windowState(m_main).contains("_NET_WM_STATE_DEMANDS_ATTENTION"));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             x11::windowState(m_main).contains("_NET_WM_STATE_DEMANDS_ATTENTION"), WaitMs);
+        QCOMPARE(x11::activeWindow(), m_floating);
         break;
+    }
     case Step::ClickMain:
         QVERIFY(x11::clickAt(mainInside(EmptySpot)));
         QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_main, WaitMs);
@@ -359,6 +491,12 @@ void DesktopWindowsTest::session_eachStep_leavesExpectedTopLevelWindowsWithoutCh
     QTest::newRow("resize floating") << Step::ResizeFloating << QStringList {main, floating};
     QTest::newRow("minimise main") << Step::MinimiseMain << QStringList {mainMinimised, floating};
     QTest::newRow("restore main") << Step::RestoreMain << QStringList {main, floating};
+    QTest::newRow("minimise floating") << Step::MinimiseFloating << QStringList {main, floating};
+    QTest::newRow("maximise floating") << Step::MaximiseFloating << QStringList {main, floating};
+    QTest::newRow("maximise floating vertically")
+        << Step::MaximiseFloatingVertically << QStringList {main, floating};
+    QTest::newRow("show desktop") << Step::ShowDesktop << QStringList {};
+    QTest::newRow("show windows again") << Step::ShowWindowsAgain << QStringList {main, floating};
     QTest::newRow("time-up sound fails")
         << Step::TimeUpSoundFails << QStringList {main, floating, errorBox};
     QTest::newRow("close error box") << Step::CloseErrorBox << QStringList {main, floating};
@@ -373,9 +511,10 @@ void DesktopWindowsTest::session_eachStep_leavesExpectedTopLevelWindowsWithoutCh
 {
     QFETCH(Step, step);
     QFETCH(QStringList, shown);
-    // Each step goes on from where the one before left the program.
-    if (step != Step::Start && (!m_program || m_program->state() != QProcess::Running))
-        QSKIP("the program is not running: an earlier step failed");
+    // Each step goes on from where the one before left the program, so once it has ended
+    // every later step fails.
+    if (step != Step::Start)
+        QVERIFY2(programRuns(), "the program is not running: it ended in an earlier step");
 
     perform(step);
     if (QTest::currentTestFailed())
@@ -383,22 +522,24 @@ void DesktopWindowsTest::session_eachStep_leavesExpectedTopLevelWindowsWithoutCh
     shown.sort();
     const QStringList shownAfterStep = shownWindowsAfterWait(shown);
 
-    // Every window of the program is a top-level window, and none holds a child window.
+    // Every window of the program is a top-level window, and none holds a child window. After
+    // the program has ended, any window still named for its process would be listed too.
     QStringList nested;
-    if (step != Step::CloseMain) {
-        const QList<XWindow> windows = windowsOfProcess(m_program->processId());
-        for (const XWindow &window : windows) {
-            if (!isTopLevel(window, windows) || window.children > 0)
-                nested.append(QStringLiteral("%1 (in %2, %3 children)")
-                                  .arg(x11::hexId(window.id), roleOf(window.parent))
-                                  .arg(window.children));
-        }
+    const QList<XWindow> windows = windowsOfProcess(m_pid);
+    for (const XWindow &window : windows) {
+        if (!isTopLevel(window, windows) || window.children > 0)
+            nested.append(QStringLiteral("%1 (in %2, %3 children)")
+                              .arg(x11::hexId(window.id), roleOf(window.parent))
+                              .arg(window.children));
     }
     QVERIFY2(nested.isEmpty(),
              qPrintable(QStringLiteral("%1 windows of the program lie in another or hold one: %2")
                             .arg(nested.size())
                             .arg(nested.join(", "))));
     QCOMPARE(shownAfterStep, shown);
+    // Checked last, so that the reading of the windows gives an end in this step time to show.
+    if (step != Step::CloseMain)
+        QVERIFY2(programRuns(), "the program ended in this step");
 }
 
 QTEST_GUILESS_MAIN(DesktopWindowsTest)

@@ -7,6 +7,7 @@
 // through the window manager (xdotool), and the window manager's view of the windows (xprop,
 // xwininfo, wmctrl). QTest's own events reach the widgets directly and would bypass it.
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMargins>
 #include <QPoint>
@@ -147,6 +148,27 @@ inline bool minimise(quintptr window)
     return run("xdotool", {"windowminimize", "--sync", hexId(window)}).has_value();
 }
 
+// Asks the window manager to minimise the window, as its minimise box does (WM_CHANGE_STATE),
+// and returns at once.
+inline bool requestMinimise(quintptr window)
+{
+    return run("xdotool", {"windowminimize", hexId(window)}).has_value();
+}
+
+// Asks the window manager to change the window's EWMH states (_NET_WM_STATE), as its buttons and
+// window menu do; the change as wmctrl -b takes it, e.g. "add,maximized_vert,maximized_horz".
+inline bool requestStates(quintptr window, const QString &change)
+{
+    return run("wmctrl", {"-i", "-r", hexId(window), "-b", change}).has_value();
+}
+
+// Hides every window to show the desktop, or shows them again (_NET_SHOWING_DESKTOP), as a
+// desktop's "show desktop" button does.
+inline bool showDesktop(bool show)
+{
+    return run("wmctrl", {"-k", show ? "on" : "off"}).has_value();
+}
+
 // Brings the window back and activates it, as a click on its taskbar entry does.
 inline bool activate(quintptr window)
 {
@@ -170,5 +192,71 @@ inline bool closeThroughWindowManager(quintptr window)
 {
     return run("wmctrl", {"-i", "-c", hexId(window)}).has_value();
 }
+
+// Records each value that properties of a window take from its start on, as `xprop -spy` prints
+// them: what a desktop that watches the window sees, also of a state that lasts only a moment.
+class PropertySpy
+{
+public:
+    PropertySpy(quintptr window, const QStringList &properties)
+    {
+        // xprop prints the values it finds, and only then starts to watch. So a marker of its
+        // own, printed last, is changed once printed: when the change comes through, xprop
+        // watches. xprop watches only properties whose names exist when it starts.
+        const QString marker = QStringLiteral("_ULMETRA_TEST_SPY");
+        const auto setMarker = [window, &marker](int value) {
+            return run("xprop",
+                       {"-id", hexId(window), "-f", marker, "32c", "-set", marker,
+                        QString::number(value)})
+                .has_value();
+        };
+        if (!setMarker(++s_markerValue))
+            return;
+        m_xprop.start("xprop",
+                      QStringList {"-spy", "-id", hexId(window)} + properties
+                          + QStringList {marker});
+        const QDeadlineTimer deadline(30000);
+        if (!readUntil(marker, deadline))
+            return;
+        m_printed.clear();
+        if (!setMarker(++s_markerValue))
+            return;
+        const QString markerSet
+            = QStringLiteral("%1(CARDINAL) = %2\n").arg(marker).arg(s_markerValue);
+        m_watching = readUntil(markerSet, deadline);
+        m_printed = m_printed.mid(m_printed.indexOf(markerSet) + markerSet.size());
+    }
+    ~PropertySpy()
+    {
+        m_xprop.kill();
+        m_xprop.waitForFinished();
+    }
+    PropertySpy(const PropertySpy &) = delete;
+    PropertySpy &operator=(const PropertySpy &) = delete;
+
+    bool isWatching() const { return m_watching; }
+
+    // What xprop printed since it watches.
+    QString printed()
+    {
+        m_printed += QString::fromUtf8(m_xprop.readAllStandardOutput());
+        return m_printed;
+    }
+
+private:
+    bool readUntil(const QString &text, const QDeadlineTimer &deadline)
+    {
+        while (!printed().contains(text)) {
+            if (deadline.hasExpired() || !m_xprop.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
+        return true;
+    }
+
+    static inline int s_markerValue = 0;
+    QProcess m_xprop;
+    QString m_printed;
+    bool m_watching = false;
+};
 
 }  // namespace ulmetra::ui::testing::x11
