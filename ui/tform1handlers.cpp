@@ -24,8 +24,11 @@ void TForm1::bindHandlers()
         connect(sender, signal, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    // Timer1's event runs every second that came due.
-    connect(Timer1, &TickTimer::woke, this, &TForm1::Timer1Timer);
+    // Timer1's event hands on every second that came due; Timer1 is set for the next one by then.
+    connect(Timer1, &TickTimer::secondsDue, this, &TForm1::Timer1Timer);
+    // Timer1 could not be set for the next second: it stays silent until Stop, and says so.
+    connect(Timer1, &TickTimer::failed, this,
+            [this](const QString &message) { showErrorBox(this, message); });
     bind(Start, &QPushButton::clicked, &TForm1::StartClick);
     bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
     bind(RESET, &QPushButton::clicked, &TForm1::RESETClick);
@@ -83,10 +86,9 @@ void TForm1::runHandler(const std::function<void()> &handler)
     });
 }
 
-void TForm1::Timer1Timer()
+void TForm1::Timer1Timer(std::int64_t seconds)
 {
-    // A failure to set the timer again reaches the error box too, and leaves the seconds due.
-    runHandler([this] { elapse(Timer1->takeDueSeconds()); });
+    runHandler([this, seconds] { elapse(seconds); });
 }
 
 }  // namespace ulmetra::ui
