@@ -16,7 +16,8 @@
 
 namespace ulmetra::ui {
 
-// Event bindings: one handler per control event, each through runHandler.
+// Event bindings: one handler per control event, each through runHandler, and the error box for
+// a Timer1 that could not be set again.
 void TForm1::bindHandlers()
 {
     using Handler = void (TimerCore::*)();
@@ -26,7 +27,8 @@ void TForm1::bindHandlers()
     };
     // Timer1's event hands on every second that came due; Timer1 is set for the next one by then.
     connect(Timer1, &TickTimer::secondsDue, this, &TForm1::Timer1Timer);
-    // Timer1 could not be set for the next second: it stays silent until Stop, and says so.
+    // Timer1 could not be set for the next second: the error box says so, and no handler runs.
+    // Timer1 stays silent until Stop and Start switch it off and on again.
     connect(Timer1, &TickTimer::failed, this,
             [this](const QString &message) { showErrorBox(this, message); });
     bind(Start, &QPushButton::clicked, &TForm1::StartClick);
