@@ -91,7 +91,8 @@ void TickTimer::armAfter(std::int64_t takenSeconds)
     const std::chrono::nanoseconds next = m_anchor + std::chrono::seconds(takenSeconds + 1);
     m_timer->start(
         std::max(std::chrono::ceil<std::chrono::milliseconds>(next - m_clock.now()), 0ms));
-    // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
+    // When the registration failed, QTimer gives the id 0 (Qt 6.4, which still claims to be
+    // active) or -1 (later versions); a valid id is positive.
     if (m_timer->timerId() <= 0)
         throw core::Error("タイマーを取得できません");
 }

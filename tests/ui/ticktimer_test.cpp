@@ -145,8 +145,8 @@ void TickTimerTest::enable_noTimerAvailable_raisesAndCountsAsEnabled()
 
 void TickTimerTest::event_timerCannotBeSetAgain_handsOnSecondsThenSaysSo()
 {
-    // As above, in a thread without an event loop: the event comes (sent by hand) and the timer
-    // cannot be set for the next second.
+    // As above, in a thread without an event loop: the QTimer's timeout comes (emitted by hand,
+    // as no timer was ever registered) and the timer cannot be set for the next second.
     QStringList seen;
     std::thread([&seen] {
         ManualClock clock;
@@ -161,8 +161,7 @@ void TickTimerTest::event_timerCannotBeSetAgain_handsOnSecondsThenSaysSo()
             ticker.setEnabled(true);
         } catch (const Error &) { }
         clock.advance(2500ms);
-        QTimerEvent event(timer->timerId());
-        QCoreApplication::sendEvent(timer, &event);
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     }).join();
 
     QCOMPARE(seen, (QStringList {"2 s", "タイマーを取得できません"}));
