@@ -178,11 +178,6 @@ void TimerCore::FormCreate()
     c.Label7().setCaption("");
 }
 
-void TimerCore::Timer1Timer()
-{
-    elapse(1);
-}
-
 // One second and a catch-up of many take the same path, so each rule of the tick lives in one
 // place; a run of several seconds leaves out only the writes a single tick makes in between.
 void TimerCore::elapse(std::int64_t seconds)

@@ -16,9 +16,9 @@
 // the derived window calls FormCreate. There is one form at a time: constructing a second while
 // the first lives throws std::logic_error, and destroying the form clears Form1. FormCreate resets
 // timerState, so every form (and every test) starts from the same initial state. The core never
-// reads a clock: the window's side of Timer1 keeps the schedule and asks for every second that
-// came due, one at a time through Timer1Timer or several at once through elapse, and everything
-// reaches the screen through Controls.
+// reads a clock: the window's side of Timer1 keeps the schedule and hands every second that came
+// due to the core's one tick, elapse, one second on time or several after a late event, and
+// everything reaches the screen through Controls.
 //
 // The handlers are protected: the window runs each through its one guarded adaptor, which turns
 // an exception into an error box, so that adaptor is the one way in, whatever type a caller holds.
@@ -71,12 +71,10 @@ public:
 
 protected:
     void FormCreate();
-    // One second came due: the same as elapse(1).
-    void Timer1Timer();
-    // The given number of seconds came due at once (an event of Timer1 that came late). The
-    // result is that of as many Timer1Timer calls, ended by a time-up as they would be: the same
-    // counters, texts, control values and time-up. Only the writes in between are left out, so a
-    // catch-up of any length costs one tick's work.
+    // The tick: the given number of seconds came due, one on time, more at an event of Timer1
+    // that came late. The result is that of as many one-second calls, ended by a time-up as they
+    // would be: the same counters, texts, control values and time-up. Only the writes in between
+    // are left out, so a catch-up of any length costs one tick's work.
     void elapse(std::int64_t seconds);
 
     void StartClick();

@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (int i = 0; i < seconds && form.ticker.enabled; ++i) {
                 const std::int64_t total = totalSeconds();
                 const bool countUp = timerState.timermode == 2;
-                form.Timer1Timer();
+                form.elapse(1);
                 form.log.clear();
                 checkTick(form, previous, total, countUp, totalSeconds());
                 previous = totalSeconds();

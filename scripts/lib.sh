@@ -16,6 +16,10 @@ run_packages=(
 # beyond the program's own packages (the start-up watcher of the bench is skipped without Xdamage).
 monkey_packages=("${run_packages[@]}")
 
+# scripts/soak: the same, and a private sound server to play each time-up's sound into, with
+# pactl (pulseaudio-utils) to ask it what plays.
+soak_packages=("${run_packages[@]}" pulseaudio pulseaudio-utils)
+
 # scripts/package: CPack's Debian generator runs `file` on every packed file to find the ELF ones,
 # and dpkg-shlibdeps (dpkg-dev) turns the libraries they link into Depends. The package's check
 # runs Debian's checker, lintian, and formats the manual page with man (man-db).

@@ -13,8 +13,9 @@
 //       (controlbuilder.h: one shape per kind of control), gives the core FormControls, the
 //       adapters over the widgets (widgetcontrols.h), and owns Timer1 and the time-up sound.
 //       Timer1 (ticktimer.h) keeps the seconds' schedule, anchored when it is switched on, on a
-//       clock that counts through a suspend, and wakes the window when a second is due; the
-//       window's one entry for that event, Timer1Timer, runs every second that came due.
+//       clock that counts through a suspend; at each of its events it sets itself for the next
+//       second, then hands every second that came due to the window's one entry for them,
+//       Timer1Timer.
 //       tform1handlers.cpp turns Qt signals into calls of the handlers: bindHandlers is the one
 //       table of control event -> handler. Each behaviour beyond a plain widget is a small
 //       object of its own: the keypad (touchkeyboard.h), the floating bar (floatingbar.h), the
@@ -37,9 +38,9 @@
 // typed number through the core; at the release the button's clicked signal runs StartClick in
 // the core, which reads the counters and sets the progress bar, Label7 and Timer1 through
 // core::Controls. Every handler runs inside runHandler, which shows the progress bar's final
-// value and an error box for any exception. A second comes due: Timer1 wakes the window, whose
-// Timer1Timer asks it for the seconds due (setting it for the next one first) and runs them in
-// the core through runHandler too.
+// value and an error box for any exception. A second comes due: Timer1's event sets Timer1 for
+// the next second and hands the seconds due to Timer1Timer, which runs them in the core's one
+// tick, elapse, through runHandler too.
 
 #include "layoutscale.h"
 #include "ticktimer.h"
@@ -48,6 +49,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -85,9 +87,9 @@ public:
     QWidget *floatingBarWindow() const;
 
 private:
-    // Timer1's event: runs every second that came due since the last one, guarded. Timer1 is
-    // set for the next second before they run, so that it keeps ticking whatever they do.
-    void Timer1Timer();
+    // Timer1's event: runs the seconds that came due since the last one in the core, guarded.
+    // Timer1 has set itself for the next second by then, so it keeps ticking whatever they do.
+    void Timer1Timer(std::int64_t seconds);
     // Builds the controls area by area, each at its place in layout pixels.
     void createControls(const TickClock &clock);
     void createTimeFields();

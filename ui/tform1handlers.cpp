@@ -16,7 +16,8 @@
 
 namespace ulmetra::ui {
 
-// Event bindings: one handler per control event, each through runHandler.
+// Event bindings: one handler per control event, each through runHandler, and the error box for
+// a Timer1 that could not be set again.
 void TForm1::bindHandlers()
 {
     using Handler = void (TimerCore::*)();
@@ -24,8 +25,12 @@ void TForm1::bindHandlers()
         connect(sender, signal, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    // Timer1's event runs every second that came due.
-    connect(Timer1, &TickTimer::woke, this, &TForm1::Timer1Timer);
+    // Timer1's event hands on every second that came due; Timer1 is set for the next one by then.
+    connect(Timer1, &TickTimer::secondsDue, this, &TForm1::Timer1Timer);
+    // Timer1 could not be set for the next second: the error box says so, and no handler runs.
+    // Timer1 stays silent until Stop and Start switch it off and on again.
+    connect(Timer1, &TickTimer::failed, this,
+            [this](const QString &message) { showErrorBox(this, message); });
     bind(Start, &QPushButton::clicked, &TForm1::StartClick);
     bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
     bind(RESET, &QPushButton::clicked, &TForm1::RESETClick);
@@ -83,10 +88,9 @@ void TForm1::runHandler(const std::function<void()> &handler)
     });
 }
 
-void TForm1::Timer1Timer()
+void TForm1::Timer1Timer(std::int64_t seconds)
 {
-    // A failure to set the timer again reaches the error box too, and leaves the seconds due.
-    runHandler([this] { elapse(Timer1->takeDueSeconds()); });
+    runHandler([this, seconds] { elapse(seconds); });
 }
 
 }  // namespace ulmetra::ui

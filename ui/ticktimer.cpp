@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 namespace ulmetra::ui {
 
@@ -43,7 +44,7 @@ TickTimer::TickTimer(const TickClock &clock, QObject *parent)
     // a coarse one may wander by up to 5 %.
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &TickTimer::woke);
+    connect(m_timer, &QTimer::timeout, this, &TickTimer::timerFired);
 }
 
 void TickTimer::setEnabled(bool enabled)
@@ -55,21 +56,33 @@ void TickTimer::setEnabled(bool enabled)
         m_timer->stop();
         return;
     }
+    ++m_switchOns;
     m_anchor = m_clock.now();
     m_taken = 0;
     armAfter(0);
 }
 
-std::int64_t TickTimer::takeDueSeconds()
+void TickTimer::timerFired()
 {
     if (!m_enabled)
-        return 0;
+        return;
     const std::int64_t due = std::max<std::int64_t>((m_clock.now() - m_anchor) / 1s, 0);
-    const std::int64_t taken = std::max(m_taken, due);
-    armAfter(taken);
-    const std::int64_t seconds = taken - m_taken;
-    m_taken = taken;
-    return seconds;
+    const std::int64_t seconds = std::max<std::int64_t>(due - m_taken, 0);
+    m_taken += seconds;
+    // Set first, so that nothing the handler does or throws can leave the timer silent.
+    std::optional<QString> notSet;
+    try {
+        armAfter(m_taken);
+    } catch (const core::Error &error) {
+        notSet = QString::fromUtf8(error.what());
+    }
+    const std::uint64_t run = m_switchOns;
+    if (seconds > 0)
+        emit secondsDue(seconds);
+    // Said only while the run that failed goes on: a handler that switched the timer off, or off
+    // and on again, has left it in a state of its own.
+    if (notSet && m_enabled && m_switchOns == run)
+        emit failed(*notSet);
 }
 
 void TickTimer::armAfter(std::int64_t takenSeconds)
@@ -78,7 +91,8 @@ void TickTimer::armAfter(std::int64_t takenSeconds)
     const std::chrono::nanoseconds next = m_anchor + std::chrono::seconds(takenSeconds + 1);
     m_timer->start(
         std::max(std::chrono::ceil<std::chrono::milliseconds>(next - m_clock.now()), 0ms));
-    // QTimer keeps claiming to be active when the registration failed; a valid id is positive.
+    // When the registration failed, QTimer gives the id 0 (Qt 6.4, which still claims to be
+    // active) or -1 (later versions); a valid id is positive.
     if (m_timer->timerId() <= 0)
         throw core::Error("タイマーを取得できません");
 }

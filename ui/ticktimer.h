@@ -28,12 +28,14 @@ const TickClock &bootTimeClock();
 
 // Timer1, the window's one-second tick. Its seconds are due on a schedule anchored when it is
 // switched on: second N is due N seconds after that moment on the clock, whenever the events
-// that run them come. A QTimer, named "Timer1", wakes the window when the next second is due; an
-// event that comes late (a frozen process, a machine that slept) finds every second that came
-// due meanwhile, and lateness never adds up.
+// that run them come. A QTimer, named "Timer1", wakes it when the next second is due; an event
+// that comes late (a frozen process, a machine that slept) finds every second that came due
+// meanwhile, and lateness never adds up.
 //
-// Enabling an enabled timer keeps its schedule. A timer that could not be started still counts
-// as enabled until it is disabled again, as the core expects of its ticker.
+// At each event the timer sets itself for the next due second before it hands the seconds on, so
+// it keeps ticking whatever its handler does or throws; only switching it off stops it. A new
+// timer is off. Enabling an enabled timer keeps its schedule. A timer that could not be set still
+// counts as enabled, silent, until it is switched off again, as the core expects of its ticker.
 class TickTimer final : public QObject, public core::Ticker
 {
     Q_OBJECT
@@ -46,25 +48,25 @@ public:
     // Throws core::Error when no timer can be had.
     void setEnabled(bool enabled) override;
 
-    // For the handler of woke(): sets the timer for the next due second first, so that the timer
-    // stays set whatever running the seconds does, then returns the seconds that came due since
-    // the last call; they count as taken. Throws core::Error, as a start does, when no timer can
-    // be had; the seconds then stay due.
-    std::int64_t takeDueSeconds();
-
 signals:
-    // The timer's event: one or more seconds may be due (none when it came early).
-    void woke();
+    // The seconds that came due since the last event: 1 on time, more after a freeze, never 0.
+    // The timer is already set for the next second.
+    void secondsDue(std::int64_t seconds);
+    // The timer could not be set for the next second at an event, after the seconds that were due
+    // had been handed on; the message is the error box's.
+    void failed(const QString &message);
 
 private:
+    void timerFired();
     // Starts the QTimer for the second after the given number of taken ones.
     void armAfter(std::int64_t takenSeconds);
 
     const TickClock &m_clock;
     QTimer *m_timer = nullptr;
     std::chrono::nanoseconds m_anchor {0};  // when the timer was switched on, on m_clock
-    std::int64_t m_taken = 0;               // seconds taken since the anchor
-    bool m_enabled = true;  // counts as enabled when created, until the window disables it
+    std::int64_t m_taken = 0;               // seconds handed on since the anchor
+    std::uint64_t m_switchOns = 0;          // how often it was switched on, to tell runs apart
+    bool m_enabled = false;
 };
 
 }  // namespace ulmetra::ui

@@ -137,7 +137,7 @@ void TimerCoreTest::runSteps(const QStringList &steps)
         } else if (step == "start") {
             m_form->StartClick();
         } else if (step == "tick") {
-            m_form->Timer1Timer();
+            m_form->elapse(1);
         } else {
             const QStringList time = step.split(':');
             m_form->enterTime(time[0].toStdString(), time[1].toStdString(), time[2].toStdString());
@@ -218,7 +218,7 @@ void TimerCoreTest::countdownTick_borrows()
 
     startCountdown(before[0].toStdString(), before[1].toStdString(), before[2].toStdString());
     const int barBefore = m_form->bar.position();
-    m_form->Timer1Timer();
+    m_form->elapse(1);
 
     QCOMPARE(fieldsOf(*m_form), after);
     QCOMPARE(m_form->bar.position(), barBefore - 1);
@@ -289,7 +289,7 @@ void TimerCoreTest::countUpTick_timeSetWhileRunning_carriesOrEnds()
     selectMode(1);
     m_form->StartClick();
     for (int tick = 0; tick < ticksBefore; ++tick)
-        m_form->Timer1Timer();
+        m_form->elapse(1);
     if (countdownFrom.isEmpty()) {
         QVERIFY(m_form->ticker.enabled);
         m_form->enterTime(entered[0].toStdString(), entered[1].toStdString(),
@@ -298,11 +298,11 @@ void TimerCoreTest::countUpTick_timeSetWhileRunning_carriesOrEnds()
         selectMode(0);
         startCountdown(countdownFrom[0].toStdString(), countdownFrom[1].toStdString(),
                        countdownFrom[2].toStdString());
-        m_form->Timer1Timer();
+        m_form->elapse(1);
         selectMode(1);
     }
     m_form->sound.playCount = 0;
-    m_form->Timer1Timer();
+    m_form->elapse(1);
 
     QCOMPARE(fieldsOf(*m_form), after);
     QCOMPARE(m_form->ticker.enabled, !ends);
@@ -326,10 +326,10 @@ void TimerCoreTest::countdown_reachingZero_stopsAndPlaysWhenTicked()
     startCountdown("0", "0", "3");
     QCOMPARE(m_form->bar.maximum(), 3);
     QCOMPARE(m_form->bar.position(), 3);
-    m_form->Timer1Timer();
-    m_form->Timer1Timer();
+    m_form->elapse(1);
+    m_form->elapse(1);
     m_form->log.clear();
-    m_form->Timer1Timer();
+    m_form->elapse(1);
 
     // Time-up is reported before the sound is asked for.
     QStringList expected
@@ -345,7 +345,7 @@ void TimerCoreTest::countdown_timeUpSoundFails_keepsTimeUpValues()
     m_form->sound.failToOpen = true;
     startCountdown("0", "0", "1");
 
-    QVERIFY_THROWS_EXCEPTION(Error, m_form->Timer1Timer());
+    QVERIFY_THROWS_EXCEPTION(Error, m_form->elapse(1));
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", " 0"}));
     QCOMPARE(m_form->bar.position(), 0);
     QVERIFY(!m_form->ticker.enabled);
@@ -360,12 +360,12 @@ void TimerCoreTest::countUp_endValue_fillsBarAndStops()
     QCOMPARE(m_form->bar.position(), 0);
 
     for (int tick = 1; tick < 300; ++tick)
-        m_form->Timer1Timer();
+        m_form->elapse(1);
     QVERIFY(m_form->ticker.enabled);
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 4", "59"}));
 
     m_form->log.clear();
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 5", " 0"}));
     QCOMPARE(m_form->bar.position(), 300);
     QVERIFY(!m_form->ticker.enabled);
@@ -383,7 +383,7 @@ void TimerCoreTest::countUp_barSteps_writePlusTwoThenMinusOne()
     QStringList barWrites;
     for (int tick = 0; tick < 3; ++tick) {
         m_form->log.clear();
-        m_form->Timer1Timer();
+        m_form->elapse(1);
         for (const auto &line : m_form->log)
             if (line.starts_with("ProgressBar1"))
                 barWrites << QString::fromStdString(line);
@@ -404,7 +404,7 @@ void TimerCoreTest::countUp_withoutEndValue_neverEnds()
     QCOMPARE(m_form->bar.maximum(), 0);
 
     for (int tick = 0; tick < 3 * 3600 + 5; ++tick)
-        m_form->Timer1Timer();
+        m_form->elapse(1);
     QVERIFY(m_form->ticker.enabled);
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 3", " 0", " 5"}));
     QCOMPARE(m_form->bar.position(), 0);
@@ -414,12 +414,12 @@ void TimerCoreTest::countUp_withoutEndValue_neverEnds()
 void TimerCoreTest::tick_modeSwitchedWhileRunning_countsTheNewWay()
 {
     startCountdown("0", "10", "0");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 9", "59"}));
 
     selectMode(1);
     QCOMPARE(m_form->label6.caption(), "積算");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", "10", " 0"}));
     QVERIFY(m_form->ticker.enabled);
 }
@@ -482,12 +482,12 @@ void TimerCoreTest::elapse_secondsCameDueAtOnce_endsAsThatManyTicks()
     QFETCH(QStringList, fields);
     QFETCH(bool, running);
 
-    // The same steps twice on fresh forms: one Timer1Timer per second, then one elapse.
+    // The same steps twice on fresh forms: one elapse(1) per second, then one elapse of them all.
     runSteps(steps);
     m_form->timeUpCount = 0;
     m_form->sound.playCount = 0;
     for (int tick = 0; tick < seconds && m_form->ticker.enabled; ++tick) {
-        m_form->Timer1Timer();
+        m_form->elapse(1);
         m_form->log.clear();
     }
     const QStringList ticked = outcome();
@@ -514,8 +514,8 @@ void TimerCoreTest::elapse_secondsCameDueAtOnce_endsAsThatManyTicks()
 
 void TimerCoreTest::tick_anyNumberOfSeconds_writesOneTicksWorthInOrder_data()
 {
-    // One second runs through Timer1Timer, more through one elapse; either way the controls see
-    // one tick's writes, in the order a single tick makes them.
+    // One second or many in one elapse: either way the controls see one tick's writes, in the
+    // order a single second's tick makes them.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QStringList>("writes");
@@ -560,10 +560,7 @@ void TimerCoreTest::tick_anyNumberOfSeconds_writesOneTicksWorthInOrder()
 
     runSteps(steps);
     m_form->log.clear();
-    if (seconds == 1)
-        m_form->Timer1Timer();
-    else
-        m_form->elapse(seconds);
+    m_form->elapse(seconds);
 
     QCOMPARE(toStringList(m_form->log), writes);
 }
@@ -571,9 +568,9 @@ void TimerCoreTest::tick_anyNumberOfSeconds_writesOneTicksWorthInOrder()
 void TimerCoreTest::countdownTick_startingAtZero_timesUpAtZero()
 {
     startCountdown("0", "5", "0");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     m_form->enterTime("0", "0", "0");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
 
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", " 0"}));
     QCOMPARE(timerState.hour, 0);
@@ -586,7 +583,7 @@ void TimerCoreTest::countUpTick_atLargestTotal_timesUpWithoutOverflow()
     selectMode(1);
     m_form->StartClick();
     m_form->enterTime("596523", "14", "7");  // 2^31 - 1 seconds
-    m_form->Timer1Timer();
+    m_form->elapse(1);
 
     QCOMPARE(fieldsOf(*m_form), (QStringList {"596523", "14", " 7"}));
     QVERIFY(!m_form->ticker.enabled);
@@ -595,11 +592,11 @@ void TimerCoreTest::countUpTick_atLargestTotal_timesUpWithoutOverflow()
 void TimerCoreTest::countUpTick_afterLongestCountdown_stepsBarWithoutOverflow()
 {
     startCountdown("596523", "14", "7");  // bar full at 2^31 - 1
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(m_form->bar.position(), 2147483646);
 
     selectMode(1);
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(fieldsOf(*m_form), (QStringList {"596523", "14", " 7"}));
     QCOMPARE(m_form->bar.position(), 2147483646);
     QVERIFY(m_form->ticker.enabled);
@@ -633,7 +630,7 @@ void TimerCoreTest::start_whileCountingDown_rescalesBar()
 {
     startCountdown("0", "1", "0");
     for (int tick = 0; tick < 20; ++tick)
-        m_form->Timer1Timer();
+        m_form->elapse(1);
     QCOMPARE(m_form->bar.position(), 40);
 
     m_form->StartClick();
@@ -707,7 +704,7 @@ void TimerCoreTest::start_timerUnavailable_raisesOnceAndCountsAsOn()
 void TimerCoreTest::stop_runningCountdown_keepsCounters()
 {
     startCountdown("0", "0", "30");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     m_form->StopClick();
 
     QCOMPARE(toStringList(m_form->log).last(), "Timer1=off");
@@ -715,7 +712,7 @@ void TimerCoreTest::stop_runningCountdown_keepsCounters()
 
     // Start after Stop resumes from the time shown.
     m_form->StartClick();
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(fieldsOf(*m_form), (QStringList {" 0", " 0", "28"}));
 }
 
@@ -743,7 +740,7 @@ void TimerCoreTest::reset_running_clearsInOrder()
 void TimerCoreTest::memory_whileRunning_copiesFieldTexts()
 {
     startCountdown("0", "5", "10");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     m_form->LAPBUTTONClick();
 
     QCOMPARE(QString::fromStdString(m_form->edit4.text()), " 0");
@@ -884,7 +881,7 @@ void TimerCoreTest::fieldExit_whileRunning_nextTickOverwritesTyping()
     startCountdown("0", "1", "0");
     m_form->Edit3Click();
     m_form->edit3.type("4");
-    m_form->Timer1Timer();
+    m_form->elapse(1);
     QCOMPARE(QString::fromStdString(m_form->edit3.text()), "59");
 
     m_form->Edit3Exit();

@@ -99,7 +99,7 @@ void LongRunTest::tenMillionTicks_running_endsExactlyWithFlatMemory()
 
     std::size_t heapAfterFirstMillion = 0;
     for (std::int32_t tick = 1; tick <= TickCount; ++tick) {
-        form->Timer1Timer();
+        form->elapse(1);
         // The fake records every write; only the last tick's writes are of interest.
         form->log.clear();
 

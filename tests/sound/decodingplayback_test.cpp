@@ -49,11 +49,14 @@ std::atomic<std::size_t> failingAllocationBytes {0};
 // A count of values no other allocation in the test is likely to match in bytes.
 constexpr std::size_t FailingValueCount = 300'007;
 
-// How a decoding under way is ended: its bound passes, or its playback is closed, as the next
-// time-up does.
-enum class Ending { DecodingBoundPasses, PlaybackClosed };
+// How a decoding under way is ended while the event loop runs: its bound passes, or the next
+// time-up closes its playback.
+enum class Ending { DecodingBoundPasses, PlaybackClosedByNextTimeUp };
 
-// The decoding bound and the reap bound, with room for a busy machine.
+// How soon after a kill the window handles its next event: nothing may wait for the decoder.
+constexpr qint64 NextEventWithinMs = 50;
+
+// The decoding bound, with room for a busy machine.
 constexpr int StuckWithinMs = 2500;
 
 // The state letter of process pid in /proc ('R' running, 'Z' a zombie not yet reaped, ...), or 0
@@ -150,25 +153,25 @@ private slots:
         m_form.reset();
     }
 
-    void decoderOutlivesItsKill_windowGoesOnWithinBoundAndDecoderIsReapedOnceItEnds_data()
+    void decoderIgnoresKill_windowHandlesClickAtOnceAndReapsDecoderOnceItEnds_data()
     {
         QTest::addColumn<Ending>("ending");
         QTest::newRow("decoding bound passes") << Ending::DecodingBoundPasses;
-        QTest::newRow("playback closed while decoding") << Ending::PlaybackClosed;
+        QTest::newRow("playback closed by the next time-up") << Ending::PlaybackClosedByNextTimeUp;
     }
 
-    // The window must not wait for the decoder beyond the bound, must not destroy its QProcess
-    // while it runs (that kills it again and waits up to 30 s more), and must reap it and let go
-    // of its QProcess once it ends.
-    void decoderOutlivesItsKill_windowGoesOnWithinBoundAndDecoderIsReapedOnceItEnds()
+    // The window must not wait for the decoder at all, must not destroy its QProcess while it
+    // runs (that kills it again and waits up to 30 s more), and must reap it and let go of its
+    // QProcess once it ends.
+    void decoderIgnoresKill_windowHandlesClickAtOnceAndReapsDecoderOnceItEnds()
     {
         QFETCH(Ending, ending);
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
 
         QPointer<QProcess> stuck;
         QElapsedTimer sinceKill;
-        qint64 nextEventAfterMs = -1;
-        const auto killThatIsOutlived = [&](QProcess &decoder) {
+        qint64 clickHandledAfterMs = -1;
+        const auto killThatIsIgnored = [&](QProcess &decoder) {
             stuck = &decoder;
             m_stuckPid = decoder.processId();
             sinceKill.start();
@@ -176,46 +179,67 @@ private slots:
             QTimer::singleShot(0, m_form.get(), [&] {
                 QTest::mouseClick(ulmetra::ui::testing::childOf(m_form.get(), "Button2"),
                                   Qt::LeftButton);
-                nextEventAfterMs = sinceKill.elapsed();
+                clickHandledAfterMs = sinceKill.elapsed();
             });
         };
         QStringList failures;
         auto playback = std::make_unique<DecodingPlayback>(
             [&](const std::string &error) { failures << QString::fromStdString(error); },
-            killThatIsOutlived);
+            killThatIsIgnored);
         playback->start(
             QFile::encodeName(m_workDir.filePath(QStringLiteral("timeup.wav"))).toStdString(),
             ULMETRA_SOUND_DECODER);
+        // The next time-up closes the playback from Timer1's event, inside the event loop.
+        if (ending == Ending::PlaybackClosedByNextTimeUp)
+            QTimer::singleShot(200, m_form.get(), [&playback] { playback.reset(); });
 
-        if (ending == Ending::PlaybackClosed) {
-            QTest::qWait(200);
-            playback.reset();
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(nextEventAfterMs >= 0, StuckWithinMs);
-        // The bound, and as much again for a busy machine: far from the 30 s a QProcess waits
-        // when it is destroyed while its process runs.
-        QVERIFY2(nextEventAfterMs < 2 * ReapBound.count(),
-                 qPrintable(QString::number(nextEventAfterMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(clickHandledAfterMs >= 0, StuckWithinMs);
+        QVERIFY2(clickHandledAfterMs < NextEventWithinMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(clickHandledAfterMs)));
         QCOMPARE(ulmetra::ui::testing::fieldTexts(m_form.get()), (QStringList {" 0", " 5", " 0"}));
         if (ending == Ending::DecodingBoundPasses) {
             QCOMPARE(failures.size(), 1);
             QVERIFY2(failures.first().contains(QStringLiteral("読み終わりません")),
                      qPrintable(failures.first()));
         } else {
+            QVERIFY(!playback);
             QCOMPARE(failures, QStringList());
         }
 
-        // The decoder runs on, and its QProcess is kept for it.
-        QVERIFY(stuck);
-        QVERIFY(processState(m_stuckPid) != 0);
-        QVERIFY(processState(m_stuckPid) != 'Z');
+        expectStuckDecoderReapedOnceItEnds(stuck);
+    }
 
-        // It leaves the kernel and dies: the event loop reaps it, no zombie stays, and its
-        // QProcess goes.
-        QCOMPARE(::kill(pid_t(m_stuckPid), SIGKILL), 0);
-        QTRY_COMPARE(processState(m_stuckPid), char(0));
-        m_stuckPid = 0;
-        QTRY_VERIFY(!stuck);
+    // Ending the playback outside any event loop does not wait either. At exit, with no event
+    // loop left to reap it, the program waits for the killed decoder, but no longer than
+    // ReapBound, and then leaves it running with its QProcess kept.
+    void decoderIgnoresKill_atExit_waitsAtMostReapBound()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
+        QPointer<QProcess> stuck;
+        auto playback = std::make_unique<DecodingPlayback>([](const std::string &) {},
+                                                           [&](QProcess &decoder) {
+                                                               stuck = &decoder;
+                                                               m_stuckPid = decoder.processId();
+                                                           });
+        playback->start(
+            QFile::encodeName(m_workDir.filePath(QStringLiteral("timeup.wav"))).toStdString(),
+            ULMETRA_SOUND_DECODER);
+        QTest::qWait(200);
+
+        QElapsedTimer ending;
+        ending.start();
+        playback.reset();
+        const qint64 closedAfterMs = ending.elapsed();
+        QVERIFY2(closedAfterMs < NextEventWithinMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(closedAfterMs)));
+
+        ending.start();
+        ulmetra::ui::sound::reapDecodersAtExit();
+        const qint64 reapedAfterMs = ending.elapsed();
+        QVERIFY2(reapedAfterMs >= ReapBound.count() && reapedAfterMs < 2 * ReapBound.count(),
+                 qPrintable(QStringLiteral("%1 ms").arg(reapedAfterMs)));
+
+        expectStuckDecoderReapedOnceItEnds(stuck);
     }
 
     // The decoded sound's buffer cannot be had when the decoder's output is read: the failure
@@ -247,6 +271,19 @@ private slots:
     }
 
 private:
+    // The decoder runs on, and its QProcess is kept for it. Then it leaves the kernel and dies:
+    // the event loop reaps it, no zombie stays, and its QProcess goes.
+    void expectStuckDecoderReapedOnceItEnds(const QPointer<QProcess> &stuck)
+    {
+        QVERIFY(stuck);
+        QVERIFY(processState(m_stuckPid) != 0);
+        QVERIFY(processState(m_stuckPid) != 'Z');
+        QCOMPARE(::kill(pid_t(m_stuckPid), SIGKILL), 0);
+        QTRY_COMPARE(processState(m_stuckPid), char(0));
+        m_stuckPid = 0;
+        QTRY_VERIFY(!stuck);
+    }
+
     QTemporaryDir m_workDir;
     std::unique_ptr<TForm1> m_form;
     qint64 m_stuckPid = 0;  // a decoder that outlived its kill, until the test ends it

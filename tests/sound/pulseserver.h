@@ -92,6 +92,9 @@ public:
 
     bool isRunning() const { return m_server.state() == QProcess::Running; }
 
+    // The server's process id, 0 when it does not run.
+    qint64 processId() const { return m_server.processId(); }
+
     QByteArray serverAddress() const { return "unix:" + QFile::encodeName(socketPath()); }
 
     // Indexes of the streams playing into the server, one per open output device.

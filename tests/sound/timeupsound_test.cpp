@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using ulmetra::core::Error;
 using ulmetra::test::mappedSoundLibraries;
 using ulmetra::test::pcm16Samples;
@@ -127,6 +129,30 @@ private slots:
                  qPrintable(paths.first()));
         QVERIFY(std::any_of(paths.begin(), paths.end(),
                             [](const QString &path) { return QFile::exists(path); }));
+    }
+
+    // A playback may report while it ends: the sound ends it while the handler and the queue
+    // its reports go through still live, and a report that comes too late is dropped.
+    void destroy_playbackReportsAsItEnds_endsPlaybackFirst()
+    {
+        // The module with a decoder beside it, as TimeUpSound expects.
+        const QString modulePath = m_workDir->filePath(QStringLiteral("reportingmodule.so"));
+        QVERIFY(QFile::copy(QStringLiteral(ULMETRA_REPORTING_MODULE), modulePath));
+        const QString decoderPath = m_workDir->filePath(QStringLiteral(ULMETRA_SOUND_DECODER_NAME));
+        QVERIFY(writeFile(decoderPath, "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(decoderPath, QFile::ReadOwner | QFile::ExeOwner));
+
+        QStringList reports;
+        auto sound = std::make_unique<TimeUpSound>(QStringList {modulePath});
+        sound->setLateFailureHandler([&reports](const QString &message) { reports << message; });
+        sound->play();
+        // The next time-up ends the first playback; its report comes from the event loop.
+        sound->play();
+        QTRY_COMPARE(reports, QStringList {QString::fromUtf8(CannotPlay) + "ended"});
+
+        sound.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(reports.size(), 1);
     }
 
 private:

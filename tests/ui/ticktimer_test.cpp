@@ -37,10 +37,12 @@ private slots:
     void init();
     void cleanup();
 
+    void create_newTimer_isOffUntilSwitchedOn();
     void enable_whileEnabled_keepsSchedule();
     void enable_noTimerAvailable_raisesAndCountsAsEnabled();
-    void takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun_data();
-    void takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun();
+    void event_timerCannotBeSetAgain_handsOnSecondsThenSaysSo();
+    void event_setsTimerForNextSecondBeforeSecondsAreHandedOn_data();
+    void event_setsTimerForNextSecondBeforeSecondsAreHandedOn();
 
     void timer1Event_atClockTime_ticksEverySecondDue_data();
     void timer1Event_atClockTime_ticksEverySecondDue();
@@ -77,20 +79,38 @@ void TickTimerTest::cleanup()
     m_boxes.reset();
 }
 
+void TickTimerTest::create_newTimer_isOffUntilSwitchedOn()
+{
+    ManualClock clock;
+    TickTimer ticker(clock, nullptr);
+    auto *timer = ticker.findChild<QTimer *>(QStringLiteral("Timer1"));
+    QVERIFY(!timer->isActive());
+    // Switching off a timer that is off changes nothing; the first switch-on sets it.
+    ticker.setEnabled(false);
+    QVERIFY(!timer->isActive());
+    ticker.setEnabled(true);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+}
+
 void TickTimerTest::enable_whileEnabled_keepsSchedule()
 {
     ManualClock clock;
     TickTimer ticker(clock, nullptr);
     auto *timer = ticker.findChild<QTimer *>(QStringLiteral("Timer1"));
-    ticker.setEnabled(false);
+    QList<std::int64_t> handedOn;
+    connect(&ticker, &TickTimer::secondsDue, this,
+            [&handedOn](std::int64_t seconds) { handedOn << seconds; });
     ticker.setEnabled(true);
-    QCOMPARE(timer->interval(), 1000);
     clock.advance(300ms);
     ticker.setEnabled(true);
-    // Restarting would have put the next second a whole second away again.
-    QCOMPARE(ticker.takeDueSeconds(), std::int64_t(0));
-    QCOMPARE(timer->interval(), 700);
-    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    // Restarting would have put the first second a whole second after the second switch-on.
+    clock.advance(700ms);
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+    QCOMPARE(handedOn, QList<std::int64_t> {1});
+    QCOMPARE(timer->interval(), 1000);
 }
 
 void TickTimerTest::enable_noTimerAvailable_raisesAndCountsAsEnabled()
@@ -101,7 +121,6 @@ void TickTimerTest::enable_noTimerAvailable_raisesAndCountsAsEnabled()
     std::optional<QString> retryError;
     std::thread([&] {
         TickTimer ticker(ulmetra::ui::bootTimeClock(), nullptr);
-        ticker.setEnabled(false);
         try {
             ticker.setEnabled(true);
         } catch (const Error &error) {
@@ -124,46 +143,85 @@ void TickTimerTest::enable_noTimerAvailable_raisesAndCountsAsEnabled()
     QCOMPARE(retryError, QString("タイマーを取得できません"));
 }
 
-void TickTimerTest::takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun_data()
+void TickTimerTest::event_timerCannotBeSetAgain_handsOnSecondsThenSaysSo()
 {
-    QTest::addColumn<int>("lateMs");
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<int>("nextDueMs");
+    // As above, in a thread without an event loop: the QTimer's timeout comes (emitted by hand,
+    // as no timer was ever registered) and the timer cannot be set for the next second.
+    QStringList seen;
+    std::thread([&seen] {
+        ManualClock clock;
+        TickTimer ticker(clock, nullptr);
+        auto *timer = ticker.findChild<QTimer *>(QStringLiteral("Timer1"));
+        // The context is the ticker, which lives in this thread: the calls come at once.
+        connect(&ticker, &TickTimer::secondsDue, &ticker,
+                [&seen](std::int64_t seconds) { seen << QStringLiteral("%1 s").arg(seconds); });
+        connect(&ticker, &TickTimer::failed, &ticker,
+                [&seen](const QString &message) { seen << message; });
+        try {
+            ticker.setEnabled(true);
+        } catch (const Error &) { }
+        clock.advance(2500ms);
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    }).join();
 
-    QTest::newRow("on time") << 1000 << 1 << 1000;
-    QTest::newRow("early") << 400 << 0 << 600;
-    QTest::newRow("2.5 s late") << 3500 << 3 << 500;
+    QCOMPARE(seen, (QStringList {"2 s", "タイマーを取得できません"}));
 }
 
-void TickTimerTest::takeDueSeconds_setsTimerForNextSecondBeforeSecondsRun()
+void TickTimerTest::event_setsTimerForNextSecondBeforeSecondsAreHandedOn_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("handlerThrows");
+    QTest::addColumn<int>("seconds");  // handed on; 0: the handler is not called
+    QTest::addColumn<int>("nextDueMs");
+
+    QTest::newRow("on time") << 1000 << false << 1 << 1000;
+    QTest::newRow("early") << 400 << false << 0 << 600;
+    QTest::newRow("2.5 s late") << 3500 << false << 3 << 500;
+    QTest::newRow("2.5 s late, the handler throws") << 3500 << true << 3 << 500;
+}
+
+void TickTimerTest::event_setsTimerForNextSecondBeforeSecondsAreHandedOn()
 {
     QFETCH(int, lateMs);
+    QFETCH(bool, handlerThrows);
     QFETCH(int, seconds);
     QFETCH(int, nextDueMs);
 
-    // What the window's handler finds once it has the seconds, before it runs them: a handler
-    // that throws midway then leaves Timer1 set for the next second, never on and silent.
+    // A handler that does nothing to the timer, or throws midway, leaves it set for the next
+    // second, never on and silent.
     ManualClock clock;
     TickTimer ticker(clock, nullptr);
     auto *timer = ticker.findChild<QTimer *>(QStringLiteral("Timer1"));
-    ticker.setEnabled(false);
     ticker.setEnabled(true);
-    std::optional<std::int64_t> taken;
-    bool setWhenTaken = false;
-    int intervalWhenTaken = 0;
-    connect(&ticker, &TickTimer::woke, this, [&] {
-        taken = ticker.takeDueSeconds();
-        setWhenTaken = timer->isActive();
-        intervalWhenTaken = timer->interval();
+    std::optional<std::int64_t> handedOn;
+    bool setWhenHandedOn = false;
+    int intervalWhenHandedOn = 0;
+    connect(&ticker, &TickTimer::secondsDue, this, [&](std::int64_t due) {
+        handedOn = due;
+        setWhenHandedOn = timer->isActive();
+        intervalWhenHandedOn = timer->interval();
+        if (handlerThrows)
+            throw Error("the handler failed");
     });
 
     clock.advance(std::chrono::milliseconds(lateMs));
     QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
+    bool thrown = false;
+    try {
+        QCoreApplication::sendEvent(timer, &event);
+    } catch (const Error &) {
+        thrown = true;
+    }
 
-    QCOMPARE(taken, std::optional<std::int64_t>(seconds));
-    QVERIFY(setWhenTaken);
-    QCOMPARE(intervalWhenTaken, nextDueMs);
+    QCOMPARE(thrown, handlerThrows);
+    QCOMPARE(handedOn,
+             seconds > 0 ? std::optional<std::int64_t>(seconds) : std::optional<std::int64_t>());
+    if (seconds > 0) {
+        QVERIFY(setWhenHandedOn);
+        QCOMPARE(intervalWhenHandedOn, nextDueMs);
+    }
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), nextDueMs);
 }
 
 void TickTimerTest::runSteps(const QStringList &steps)
@@ -282,17 +340,20 @@ void TickTimerTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled
         return std::int64_t(random() % std::uint64_t(bound));
     };
     int events = 0;
+    int onTimeEvents = 0;
     while (m_clock.now() - anchor < 40000s) {
-        // Where the timer was set to wake, and how late the event loop gets round to it: mostly
-        // on time or a little late, sometimes most of a second, now and then a freeze of minutes;
-        // now and then an event comes before its time.
+        // Where the timer was set to wake, and how late the event loop gets round to it: often
+        // exactly on time, mostly a little late, sometimes most of a second, now and then a
+        // freeze of minutes; now and then an event comes before its time.
         const auto armed = std::chrono::milliseconds(timer->interval());
         const std::int64_t kind = below(100);
         std::chrono::nanoseconds lateness = 0ns;
-        if (kind < 50)
-            lateness = std::chrono::microseconds(below(20000));
+        if (kind < 20)
+            lateness = 0ns;
+        else if (kind < 55)
+            lateness = std::chrono::microseconds(1 + below(20000));
         else if (kind < 80)
-            lateness = std::chrono::microseconds(below(1000000));
+            lateness = std::chrono::microseconds(1 + below(1000000));
         else if (kind < 95)
             lateness = std::chrono::seconds(1 + below(300));
         const bool early = kind >= 95;
@@ -312,10 +373,15 @@ void TickTimerTest::timer1Events_randomLatenciesAndFreezes_noSecondLostOrDoubled
         }
         // An event on time comes within a millisecond of the second it shows: the schedule
         // loses nothing to the events that came before.
-        if (!early && lateness == 0ns)
+        if (!early && lateness == 0ns) {
             QVERIFY(m_clock.now() - anchor - std::chrono::seconds(elapsed) < 1ms);
+            ++onTimeEvents;
+        }
         QVERIFY(timer->isActive());
     }
+    // The check above ran, whatever the seed.
+    QVERIFY2(onTimeEvents > events / 10,
+             qPrintable(QStringLiteral("%1 of %2 events on time").arg(onTimeEvents).arg(events)));
     const std::int64_t shown = ulmetra::core::totalSeconds();
     QCOMPARE(
         fields().join('|'),

@@ -9,7 +9,9 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -37,8 +39,7 @@ constexpr auto FeedInterval = 20ms;
 constexpr auto FinishTimeout = 3s;
 // How long the decoder program may take. It decodes a sound of a few seconds in a few
 // milliseconds; one that takes longer is stuck inside libsndfile on a malformed file (or is far too
-// long for a time-up sound), and the window must say so within about 2 s of the time-up: this,
-// and ReapBound for a decoder that does not die at once.
+// long for a time-up sound), and the window must say so within about 2 s of the time-up.
 constexpr auto DecodeTimeout = 1500ms;
 // What a failed allocation (a decoded sound takes up to 256 MiB, twice while it is handed over)
 // reports.
@@ -71,13 +72,20 @@ template<typename Slot> std::optional<std::string> failureOf(Slot &&slot) noexce
     }
 }
 
-// Lets a killed decoder that outlived ReapBound end in the background: its QProcess is deleted
-// once the process has ended and Qt has reaped it. One still running at exit is left to the
-// system, since destroying its QProcess would kill it again and wait up to 30 s.
+// Killed decoders that have not been reaped yet.
+QList<QPointer<QProcess>> backgroundDecoders;
+
+// Lets a killed decoder end in the background: its QProcess is deleted once the process has ended
+// and the event loop has reaped it, or at exit (reapDecodersAtExit).
 void endInBackground(std::unique_ptr<QProcess> decoder)
 {
+    static bool reapsAtExit = false;
+    if (!std::exchange(reapsAtExit, true))
+        qAddPostRoutine(reapDecodersAtExit);
     QProcess *process = decoder.release();
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    backgroundDecoders.removeAll(nullptr);
+    backgroundDecoders << process;
 }
 
 }  // namespace
@@ -213,7 +221,9 @@ private:
         if (state == QAudio::IdleState && m_writtenBytes >= m_soundBytes) {
             finish();
         } else if (state == QAudio::StoppedState) {
-            // The server went away or the device failed after opening: the sound just ends.
+            // The server went away or the device failed after opening: the sound just ends,
+            // unreported. Its time-up has been shown, and the next one that cannot open the
+            // device says so.
             m_feedTimer.stop();
             m_finishTimer.stop();
         }
@@ -342,9 +352,9 @@ void DecodingPlayback::timedOut()
              .toStdString());
 }
 
-// Kills the decoder if it still runs and lets go of everything it sent. The thread waits at most
-// ReapBound for the kill to take; a decoder that outlives that is left to end in the background,
-// because destroying a QProcess whose child still runs kills it once more and waits up to 30 s.
+// Kills the decoder if it still runs and lets go of everything it sent. The window's thread does
+// not wait for a killed decoder: it ends in the background. Destroying a QProcess whose child
+// still runs would kill it once more and wait up to 30 s.
 void DecodingPlayback::endDecoder(Deletion deletion)
 {
     m_deadline.stop();
@@ -356,16 +366,26 @@ void DecodingPlayback::endDecoder(Deletion deletion)
         // Whatever it still sends is dropped, not buffered.
         m_decoder->closeReadChannel(QProcess::StandardOutput);
         m_kill(*m_decoder);
-        if (!m_decoder->waitForFinished(int(ReapBound.count()))
-            && m_decoder->state() != QProcess::NotRunning) {
-            endInBackground(std::move(m_decoder));
-            return;
-        }
+        endInBackground(std::move(m_decoder));
+        return;
     }
     if (deletion == Deletion::Later)
         m_decoder.release()->deleteLater();
     else
         m_decoder.reset();
+}
+
+void reapDecodersAtExit()
+{
+    const QDeadlineTimer deadline(ReapBound);
+    for (const QPointer<QProcess> &process : std::exchange(backgroundDecoders, {})) {
+        if (!process)
+            continue;
+        // One that outlives the bound keeps its QProcess, which goes once the process has ended.
+        if (process->state() == QProcess::NotRunning
+            || process->waitForFinished(int(deadline.remainingTime())))
+            delete process.data();
+    }
 }
 
 void DecodingPlayback::fail(std::string error)

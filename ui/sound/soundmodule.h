@@ -14,9 +14,9 @@
 namespace ulmetra::ui::sound {
 
 // One sound started by the module. It is decoded and then plays on by itself; destroying it ends
-// the decoding if it is still under way (waiting a bounded time: a decoder that outlives its kill
-// is left to end in the background), stops the sound if it is still playing and closes the output
-// device.
+// the decoding if it is still under way (the killed decoder ends in the background, without a
+// wait; only at exit does the module wait a bounded time for it), stops the sound if it is still
+// playing and closes the output device.
 class Playback
 {
 public:
@@ -30,8 +30,10 @@ struct PlaybackStart
 };
 
 // Called from the event loop when a sound that start() accepted cannot be played after all, with
-// why not in UTF-8 (may be empty when nobody knows). Every such failure arrives here, an exception
-// thrown inside the module included, once. By then the playback has let go of its decoder.
+// why not in UTF-8 (may be empty when nobody knows): once, for any failure before the sound begins
+// to play and for an exception thrown inside the module at any time. A sound that the output
+// device stops once it plays (the sound server went away) just ends, without a call. By then the
+// playback has let go of its decoder.
 using LateFailure = std::function<void(const std::string &error)>;
 
 class SoundModule
@@ -40,8 +42,8 @@ public:
     // Checks at once that the sound file at path (relative to the current directory when
     // relative) can be opened, then returns. The file is decoded by the decoder program at the
     // absolute path decoderPath, within a bound in time, while the event loop runs on; then the
-    // default output device is opened and the sound starts. Whatever fails after start() has
-    // returned is reported through failed.
+    // default output device is opened and the sound starts. What fails after start() has
+    // returned is reported through failed, as LateFailure says.
     virtual PlaybackStart start(const std::string &path, const std::string &decoderPath,
                                 LateFailure failed)
         = 0;

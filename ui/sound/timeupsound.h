@@ -30,8 +30,9 @@ class SoundModule;
 // starts at each time-up (decodedstream.h) is the one beside the module.
 //
 // play() reports at once what it can know at once (no module, a missing or unreadable file).
-// Decoding then runs in its own process while the event loop goes on; what fails after that
-// reaches the handler given to setLateFailureHandler, from the event loop.
+// Decoding then runs in its own process while the event loop goes on; what fails after that, until
+// the sound plays, reaches the handler given to setLateFailureHandler, from the event loop. A
+// sound that the output device stops once it plays just ends.
 class TimeUpSound : public core::SoundPlayer
 {
 public:
@@ -62,11 +63,13 @@ private:
     std::unique_ptr<QLibrary> m_library;
     sound::SoundModule *m_module = nullptr;
     std::string m_decoderPath;  // the decoder program beside the loaded module
-    std::unique_ptr<sound::Playback> m_playback;
     std::function<void(const QString &)> m_lateFailureHandler;
     // Late failures are handed on from here, after the playback that failed has returned to the
     // event loop; whatever is still queued is dropped with this object.
     QObject m_reportContext;
+    // Declared last, so that it ends first: whatever its teardown reports still finds the handler
+    // and the context above.
+    std::unique_ptr<sound::Playback> m_playback;
 };
 
 }  // namespace ulmetra::ui

@@ -166,7 +166,6 @@ public:
     using TimerCore::StartClick;
     using TimerCore::StopClick;
     using TimerCore::SYURUIEnter;
-    using TimerCore::Timer1Timer;
 
     Controls &controls() override { return *this; }
 
