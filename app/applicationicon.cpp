@@ -6,20 +6,36 @@
 #include "applicationsetup.h"
 
 #include <QDirIterator>
+#include <QPixmap>
+#include <QStandardPaths>
 
 namespace ulmetra::app {
 
 QIcon applicationIcon()
 {
-    QIcon built;
+    // The sizes the program carries, as ":/icons/<size>x<size>/<id>.png"; an installation puts the
+    // same sizes into the icon theme hicolor.
+    const QString fileName = QLatin1String(DesktopFileId) + QStringLiteral(".png");
+    QStringList installedFiles;
+    QStringList builtFiles;
     QDirIterator sizes(QStringLiteral(":/icons"), QDir::Dirs);
     while (sizes.hasNext()) {
-        const QString file = sizes.next() + QLatin1Char('/') + QLatin1String(DesktopFileId)
-            + QStringLiteral(".png");
-        if (QFile::exists(file))
-            built.addFile(file);
+        sizes.next();
+        builtFiles << sizes.filePath() + QLatin1Char('/') + fileName;
+        // Looked up by name where an installation puts them: QIcon::fromTheme would first read
+        // the theme's index (hicolor's lists 650 folders), a third of what a start costs.
+        const QString installed = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation,
+            QStringLiteral("icons/hicolor/%1/apps/%2").arg(sizes.fileName(), fileName));
+        if (!installed.isEmpty())
+            installedFiles << installed;
     }
-    return QIcon::fromTheme(QLatin1String(DesktopFileId), built);
+    // Each size is read once: QIcon::addFile reads an image to learn its size, and again when the
+    // window first asks for it.
+    QIcon icon;
+    for (const QString &file : installedFiles.isEmpty() ? builtFiles : installedFiles)
+        icon.addPixmap(QPixmap(file));
+    return icon;
 }
 
 }  // namespace ulmetra::app

@@ -7,8 +7,8 @@
 
 namespace ulmetra::app {
 
-// The program's icon: the icon theme's when the program is installed with its icons, otherwise
-// the sizes built into the program (empty where nothing carries them, as in the tests).
+// The program's icon: the sizes an installation put into the icon theme hicolor when there are any,
+// otherwise the sizes built into the program (empty where nothing carries them, as in the tests).
 QIcon applicationIcon();
 
 }  // namespace ulmetra::app

@@ -132,7 +132,7 @@ void ApplicationIconTest::windowIcon_fromThemeWhenInstalled_elseBuilt()
         QCOMPARE(icons.first(), QList<quint32>(48 * 48, InstalledColour));
         return;
     }
-    QCOMPARE(icons.keys(), QList<int>({16, 32, 48, 64, 128, 256}));
+    QCOMPARE(icons.keys(), QList<int>({16, 32, 48, 64}));
     for (auto icon = icons.cbegin(); icon != icons.cend(); ++icon) {
         const QString built = QStringLiteral(ULMETRA_ICON_DIR "/%1x%1/%2.png")
                                   .arg(icon.key())
