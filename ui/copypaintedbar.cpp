@@ -60,6 +60,7 @@ void CopyPaintedBar::showProgress(int maximum, int value)
 {
     if (maximum == this->maximum() && value == this->value())
         return;
+    m_valueShown = true;
     QStyleOptionProgressBar before;
     initStyleOption(&before);
     // Changed without a paint of its own, the way Qt sends a hidden widget's pending resize:
@@ -105,7 +106,9 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
     const bool wholePixels = toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio
         && std::floor(ratio) == ratio && std::floor(toDevice.dx()) == toDevice.dx()
         && std::floor(toDevice.dy()) == toDevice.dy();
-    if (!wholePixels || !copyable(option)) {
+    // Until the bar first shows a value, the style draws it as it is, once: the pieces are drawn
+    // when the count begins, so that the window's first frame costs what a plain bar's does.
+    if (!wholePixels || !copyable(option) || !m_valueShown) {
         painter.fillRect(rect(), backgroundColor());
         painter.end();
         QProgressBar::paintEvent(event);

@@ -86,7 +86,8 @@ private:
     QStyleOptionProgressBar m_piecesOption;
     QColor m_piecesBackground;
     qreal m_piecesRatio = 0;
-    int m_piecesTop = 0;  // the device row of the bar's top they were drawn for
+    int m_piecesTop = 0;        // the device row of the bar's top they were drawn for
+    bool m_valueShown = false;  // showProgress changed the range or the value
 };
 
 }  // namespace ulmetra::ui
