@@ -42,13 +42,13 @@ test_packages=(
   desktop-file-utils appstream libglib2.0-bin
 )
 
-# scripts/bench: a private X server, synthetic clicks, and Xlib with the DAMAGE extension for the
-# start-up watcher. Two font sets: the program's own fonts (IPA Gothic, the IPA Mincho it
-# recommends, and fontconfig's DejaVu), and a desktop's, with the Noto families of a desktop that
-# shows Japanese.
+# scripts/bench: a private X server, synthetic clicks, Xlib with the DAMAGE extension for the
+# start-up watcher, and valgrind's callgrind to count the instructions of a start. Two font sets:
+# the program's own fonts (IPA Gothic, the IPA Mincho it recommends, and fontconfig's DejaVu), and
+# a desktop's, with the Noto families of a desktop that shows Japanese.
 bench_packages=(
   "${run_packages[@]}"
-  xvfb xdotool x11-utils libx11-dev libxdamage-dev
+  xvfb xdotool x11-utils libx11-dev libxdamage-dev valgrind
   fonts-ipafont-mincho fonts-dejavu-core fonts-noto fonts-noto-cjk
 )
 

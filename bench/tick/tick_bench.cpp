@@ -18,12 +18,14 @@
 // Timer1's next event to the end of the window's next repaint (the fields painted and flushed),
 // and what the fields show then.
 //
-// With --click-points it only shows the window and prints where scripts/bench clicks to start a
-// countdown: the centres of "５分間" (Button2) and "スタート" (Start), one "name x y" line each, in
-// the window's client coordinates.
+// With --click-points it only shows the window and prints where scripts/bench clicks to set up
+// and start a count: the centres of "５分間" (Button2) and "スタート" (Start), and in ulmetra's
+// window also of the minutes field (Edit2), "積算タイマー" (countUpItem) and the progress bar
+// (ProgressBar1), one "name x y" line each, in the window's client coordinates.
 
 #include "applicationsetup.h"
 #include "floorwindow.h"
+#include "paintingchoice.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -41,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -126,9 +129,18 @@ template<typename T> T *child(QWidget *window, const char *name)
 
 void printClickPoints(QWidget *window)
 {
+    // The preset and Start are in both windows; the minutes field, the count-up item and the
+    // progress bar are what scripts/bench also uses in ulmetra's.
     for (const char *name : {"Button2", "Start"}) {
         const auto *button = child<QPushButton>(window, name);
         const QPoint centre = button->mapTo(window, button->rect().center());
+        std::printf("%s %d %d\n", name, centre.x(), centre.y());
+    }
+    for (const char *name : {"Edit2", "countUpItem", "ProgressBar1"}) {
+        const auto *control = window->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!control)
+            continue;
+        const QPoint centre = control->mapTo(window, control->rect().center());
         std::printf("%s %d %d\n", name, centre.x(), centre.y());
     }
 }
@@ -312,6 +324,10 @@ int measureCatchUps()
 int main(int argc, char *argv[])
 {
     using namespace ulmetra::bench;
+    // ulmetra's window is measured as its main() runs it, with Qt's painting switches set.
+    if (std::none_of(argv + 1, argv + argc,
+                     [](const char *argument) { return std::strcmp(argument, "--floor") == 0; }))
+        ulmetra::app::applyPaintingChoice();
     QApplication app(argc, argv);
 
     const std::optional<Options> options = parseOptions(QCoreApplication::arguments());
