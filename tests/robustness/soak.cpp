@@ -72,6 +72,9 @@ constexpr int MaximumDays = 24000;
 // How long a decoder may take to deliver before it counts as a fault: the decoding bound is
 // 1.5 s, and a time-up's error box comes after it.
 constexpr auto DecoderDeliversWithin = 10s;
+// Once the decoder has delivered, the output opens its stream on the sound server's own thread,
+// so the stream shows on the server a moment later.
+constexpr auto StreamShowsWithin = 5s;
 // The chime lasts 2.5 s, and the output closes within about a buffer after its end.
 constexpr auto SoundsEndWithin = 10s;
 // How many faults are described; the rest are only counted.
@@ -162,8 +165,10 @@ void inEventLoop(const std::function<void()> &work)
     loop.exec();
 }
 
-// Runs the event loop until done() holds or the limit passes; whether it holds.
-bool runEventLoopUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
+// Runs the event loop until done() holds or the limit passes, asking done() every interval;
+// whether it holds.
+bool runEventLoopUntil(const std::function<bool()> &done, std::chrono::milliseconds limit,
+                       std::chrono::milliseconds interval = 5ms)
 {
     if (done())
         return true;
@@ -173,7 +178,7 @@ bool runEventLoopUntil(const std::function<bool()> &done, std::chrono::milliseco
         if (done())
             loop.quit();
     });
-    poll.start(5ms);
+    poll.start(interval);
     QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
@@ -426,20 +431,24 @@ private:
             return;
         }
         // Stream indexes only grow: a larger one than any before is this time-up's sound.
-        const QStringList streams = m_server.sinkInputs();
+        QStringList streams;
         int newest = -1;
-        for (const QString &stream : streams) {
-            bool isIndex = false;
-            const int index = stream.toInt(&isIndex);
-            if (!isIndex) {
-                newest = -1;
-                break;
+        const auto newStreamPlays = [&] {
+            streams = m_server.sinkInputs();
+            newest = -1;
+            for (const QString &stream : streams) {
+                bool isIndex = false;
+                const int index = stream.toInt(&isIndex);
+                if (!isIndex)
+                    return false;
+                newest = std::max(newest, index);
             }
-            newest = std::max(newest, index);
-        }
-        if (newest <= m_newestStream) {
+            return newest > m_newestStream;
+        };
+        if (!runEventLoopUntil(newStreamPlays, StreamShowsWithin, 50ms)) {
             fault(where
-                  + QStringLiteral(": no new sound plays (streams %1)")
+                  + QStringLiteral(": no new sound plays within %1 s (streams %2)")
+                        .arg(std::chrono::seconds(StreamShowsWithin).count())
                         .arg(streams.join(QLatin1Char(' '))));
             return;
         }
