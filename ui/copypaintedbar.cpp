@@ -17,10 +17,16 @@ namespace ulmetra::ui {
 namespace {
 
 // A tile the style draws into, in device pixels. The raster engine shares a blend among threads
-// from 96 spans on: in a tile this size a shape has at most five spans a row and an antialiased
-// line at most one span a pixel.
-constexpr int TileRows = 16;
-constexpr int TileColumns = 32;
+// from 96 spans on. On whole device pixels a shape has at most five spans a row in a tile of 32 x
+// 16 and an antialiased line at most one span a pixel. Where the ratio is not whole, every edge
+// is antialiased and may take a span a pixel, so the tile holds fewer than 96 pixels.
+struct TileSize
+{
+    int columns;
+    int rows;
+};
+constexpr TileSize WholePixelsTile {32, 16};
+constexpr TileSize AcrossPixelsTile {11, 8};
 // In layout pixels: the columns at either end of the bar that differ from their neighbours, and
 // the columns around the chunk's edge that the edge changes. The edge's own drawing (the chunk's
 // highlight outline with its rounded corners, its clipped end, and the two lines after it) spans
@@ -35,6 +41,13 @@ bool sameLook(const QStyleOptionProgressBar &a, const QStyleOptionProgressBar &b
     return a.rect == b.rect && a.state == b.state && a.direction == b.direction
         && a.palette == b.palette && a.palette.currentColorGroup() == b.palette.currentColorGroup()
         && a.invertedAppearance == b.invertedAppearance && a.textVisible == b.textVisible;
+}
+
+// How many device pixels a run of layout pixels covers that starts into of the way into a device
+// pixel, partly covered ones included.
+int deviceLength(int length, qreal ratio, qreal into)
+{
+    return int(std::ceil(into + length * ratio - 1e-9));
 }
 
 bool started(const QStyleOptionProgressBar &option)
@@ -103,31 +116,40 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
     // image a grab renders into.
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = toDevice.m11();
-    const bool wholePixels = toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio
-        && std::floor(ratio) == ratio && std::floor(toDevice.dx()) == toDevice.dx()
-        && std::floor(toDevice.dy()) == toDevice.dy();
+    // The pieces are drawn on the device's own rows, so a bar that starts above the device (in
+    // a grab of part of the window) is left to the style too.
+    const bool scaledOnly = toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio
+        && ratio > 0 && toDevice.dy() >= 0;
     // Until the bar first shows a value, the style draws it as it is, once: the pieces are drawn
     // when the count begins, so that the window's first frame costs what a plain bar's does.
-    if (!wholePixels || !copyable(option) || !m_valueShown) {
+    if (!scaledOnly || !copyable(option) || !m_valueShown) {
         painter.fillRect(rect(), backgroundColor());
         painter.end();
         QProgressBar::paintEvent(event);
         return;
     }
 
+    const QPointF origin(std::floor(toDevice.dx()), std::floor(toDevice.dy()));
+    const Placement placement {int(origin.y()), QPointF(toDevice.dx(), toDevice.dy()) - origin};
     QImage drawnNow;
-    const std::vector<Piece> pieces = piecesFor(option, ratio, int(toDevice.dy()), drawnNow);
-    const qreal rows = qRound(option.rect.height() * ratio);
+    const std::vector<Piece> pieces = piecesFor(option, ratio, placement, drawnNow);
+    const int rows = deviceLength(option.rect.height(), ratio, placement.into.y());
+    const QRectF bar(QPointF(0, 0), QSizeF(size()));
+    // From here on the painter counts in device pixels from the bar's first device column and
+    // row, so that every piece is copied pixel for pixel, also where the bar lies across pixels.
+    const QTransform toBarPixels(1 / ratio, 0, 0, 1 / ratio, -placement.into.x() / ratio,
+                                 -placement.into.y() / ratio);
+    painter.setWorldTransform(toBarPixels);
     for (const QRect &area : event->region()) {
         // One rectangle at a time keeps the clip a rectangle, inside which images are copied row
         // by row instead of being blended span by span.
-        painter.setClipRect(area);
+        painter.setClipRect(
+            toDevice.mapRect(QRectF(area).intersected(bar)).translated(-origin).toAlignedRect());
         for (const Piece &piece : pieces) {
             const int columns = piece.right - piece.left;
             if (columns <= 0)
                 continue;
-            painter.drawImage(QRectF(piece.left / ratio, 0, columns / ratio, rows / ratio),
-                              *piece.image,
+            painter.drawImage(QRectF(piece.left, 0, columns, rows), *piece.image,
                               QRectF(piece.sourceLeft, 0, piece.repeated ? 1 : columns, rows));
         }
     }
@@ -141,16 +163,17 @@ bool CopyPaintedBar::copyable(const QStyleOptionProgressBar &option)
 }
 
 std::vector<CopyPaintedBar::Piece> CopyPaintedBar::piecesFor(const QStyleOptionProgressBar &option,
-                                                             qreal ratio, int deviceTop,
+                                                             qreal ratio,
+                                                             const Placement &placement,
                                                              QImage &drawnNow)
 {
-    const int width = qRound(option.rect.width() * ratio);
+    const int width = deviceLength(option.rect.width(), ratio, placement.into.x());
     const int end = qRound(EndPx * ratio);
     if (width < 2 * end + 2) {
-        drawnNow = drawnColumns(option, ratio, deviceTop, 0, width);
+        drawnNow = drawnColumns(option, ratio, placement, 0, width);
         return {{&drawnNow, 0, width, 0, false}};
     }
-    refreshPieces(option, ratio, deviceTop);
+    refreshPieces(option, ratio, placement);
     const auto piece = [&](Cached which, int left, int right) {
         return Piece {&cached(which), left, right, 0,
                       which == Cached::Chunk || which == Cached::Groove};
@@ -174,11 +197,11 @@ std::vector<CopyPaintedBar::Piece> CopyPaintedBar::piecesFor(const QStyleOptionP
         pieces.push_back(piece(Cached::StartedLeftEnd, 0, end));
         pieces.push_back(piece(Cached::Chunk, end, drawnLeft));
     }
-    if (!nearLeftEnd && !nearRightEnd
-        && edgeFitsBetweenEnds(middleEdge(option, ratio), option, ratio)) {
+    if (!nearLeftEnd && !nearRightEnd && std::floor(ratio) == ratio
+        && edgeFitsBetweenEnds(middleEdge(option, ratio), width, ratio)) {
         pieces.push_back(piece(Cached::Edge, edgeLeft, edgeRight));
     } else {
-        drawnNow = drawnColumns(option, ratio, deviceTop, drawnLeft, drawnRight);
+        drawnNow = drawnColumns(option, ratio, placement, drawnLeft, drawnRight);
         pieces.push_back({&drawnNow, drawnLeft, drawnRight, 0, false});
     }
     if (!nearRightEnd) {
@@ -189,18 +212,20 @@ std::vector<CopyPaintedBar::Piece> CopyPaintedBar::piecesFor(const QStyleOptionP
 }
 
 QImage CopyPaintedBar::drawnColumns(const QStyleOptionProgressBar &option, qreal ratio,
-                                    int deviceTop, int left, int right) const
+                                    const Placement &placement, int left, int right) const
 {
-    const int rows = qRound(option.rect.height() * ratio);
+    const int deviceTop = placement.top;
+    const int rows = deviceLength(option.rect.height(), ratio, placement.into.y());
     QImage columns(right - left, rows, QImage::Format_RGB32);
     const QColor background = backgroundColor();
     // Qt works out a gradient's colour from the device row it fills, so each tile lies on the rows
     // the bar lies on; the rows above it are never drawn.
-    QImage strip(std::min(TileColumns, right - left), deviceTop + rows, QImage::Format_RGB32);
+    const TileSize tile = std::floor(ratio) == ratio ? WholePixelsTile : AcrossPixelsTile;
+    QImage strip(std::min(tile.columns, right - left), deviceTop + rows, QImage::Format_RGB32);
     // Bands of equal height, so that no band is so thin that a rounded corner crosses its border.
-    const int bands = std::max(1, (rows + TileRows - 1) / TileRows);
-    for (int tileLeft = left; tileLeft < right; tileLeft += TileColumns) {
-        const int tileWidth = std::min(TileColumns, right - tileLeft);
+    const int bands = std::max(1, (rows + tile.rows - 1) / tile.rows);
+    for (int tileLeft = left; tileLeft < right; tileLeft += tile.columns) {
+        const int tileWidth = std::min(tile.columns, right - tileLeft);
         strip.fill(background);
         for (int band = 0; band < bands; ++band) {
             const int top = rows * band / bands;
@@ -214,7 +239,7 @@ QImage CopyPaintedBar::drawnColumns(const QStyleOptionProgressBar &option, qreal
             painter.setPen(QPen(palette().brush(foregroundRole()), 1));
             painter.setBackground(palette().brush(backgroundRole()));
             painter.setFont(font());
-            painter.translate(-tileLeft, deviceTop);
+            painter.translate(placement.into.x() - tileLeft, placement.into.y() + deviceTop);
             painter.scale(ratio, ratio);
             style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
         }
@@ -228,17 +253,17 @@ QImage CopyPaintedBar::drawnColumns(const QStyleOptionProgressBar &option, qreal
 }
 
 void CopyPaintedBar::refreshPieces(const QStyleOptionProgressBar &option, qreal ratio,
-                                   int deviceTop)
+                                   const Placement &placement)
 {
     const QColor background = backgroundColor();
-    if (m_piecesRatio == ratio && m_piecesTop == deviceTop && m_piecesBackground == background
+    if (m_piecesRatio == ratio && m_piecesPlacement == placement && m_piecesBackground == background
         && sameLook(m_piecesOption, option))
         return;
     m_pieces = {};
     m_piecesOption = option;
     m_piecesBackground = background;
     m_piecesRatio = ratio;
-    m_piecesTop = deviceTop;
+    m_piecesPlacement = placement;
 }
 
 const QImage &CopyPaintedBar::cached(Cached which)
@@ -247,7 +272,7 @@ const QImage &CopyPaintedBar::cached(Cached which)
     if (!image.isNull())
         return image;
     const qreal ratio = m_piecesRatio;
-    const int width = qRound(m_piecesOption.rect.width() * ratio);
+    const int width = deviceLength(m_piecesOption.rect.width(), ratio, m_piecesPlacement.into.x());
     const int end = qRound(EndPx * ratio);
     // The pieces are drawn for a range with one step per column of the bar's contents: empty,
     // half full (the edge in the middle) or full.
@@ -258,29 +283,29 @@ const QImage &CopyPaintedBar::cached(Cached which)
     switch (which) {
     case Cached::LeftEnd:
         shown.progress = 0;
-        image = drawnColumns(shown, ratio, m_piecesTop, 0, end);
+        image = drawnColumns(shown, ratio, m_piecesPlacement, 0, end);
         break;
     case Cached::StartedLeftEnd:
-        image = drawnColumns(shown, ratio, m_piecesTop, 0, end);
+        image = drawnColumns(shown, ratio, m_piecesPlacement, 0, end);
         break;
     case Cached::RightEnd:
-        image = drawnColumns(shown, ratio, m_piecesTop, width - end, width);
+        image = drawnColumns(shown, ratio, m_piecesPlacement, width - end, width);
         break;
     case Cached::FullRightEnd:
         shown.progress = shown.maximum;
-        image = drawnColumns(shown, ratio, m_piecesTop, width - end, width);
+        image = drawnColumns(shown, ratio, m_piecesPlacement, width - end, width);
         break;
     case Cached::Chunk:
         shown.progress = shown.maximum;
-        image = drawnColumns(shown, ratio, m_piecesTop, end, end + 1);
+        image = drawnColumns(shown, ratio, m_piecesPlacement, end, end + 1);
         break;
     case Cached::Groove:
         shown.progress = 0;
-        image = drawnColumns(shown, ratio, m_piecesTop, width - end - 1, width - end);
+        image = drawnColumns(shown, ratio, m_piecesPlacement, width - end - 1, width - end);
         break;
     case Cached::Edge: {
         const int edge = middleEdge(shown, ratio);
-        image = drawnColumns(shown, ratio, m_piecesTop, edge - qRound(EdgeBeforePx * ratio),
+        image = drawnColumns(shown, ratio, m_piecesPlacement, edge - qRound(EdgeBeforePx * ratio),
                              edge + qRound(EdgeAfterPx * ratio));
         break;
     }
@@ -314,10 +339,8 @@ int CopyPaintedBar::middleEdge(const QStyleOptionProgressBar &option, qreal rati
     return edgeAt(middle, ratio).value_or(-1);
 }
 
-bool CopyPaintedBar::edgeFitsBetweenEnds(int edge, const QStyleOptionProgressBar &option,
-                                         qreal ratio)
+bool CopyPaintedBar::edgeFitsBetweenEnds(int edge, int width, qreal ratio)
 {
-    const int width = qRound(option.rect.width() * ratio);
     const int end = qRound(EndPx * ratio);
     return edge - qRound(EdgeBeforePx * ratio) >= end
         && edge + qRound(EdgeAfterPx * ratio) <= width - end;
@@ -339,8 +362,8 @@ QRect CopyPaintedBar::changedArea(const QStyleOptionProgressBar &before,
     if (!copyable(before) || !copyable(after) || !sameLook(before, after)
         || started(before) != started(after) || full(before) != full(after))
         return rect();
-    // In the window's device pixels; where the window's ratio is not whole, the whole bar is
-    // painted anyway.
+    // In device pixels of the window's whole ratio: where the ratio is not whole, the columns of
+    // the layout that hold the change, which cover the device pixels that hold it.
     const qreal ratio = std::max(qreal(1), std::floor(devicePixelRatioF()));
     const std::optional<int> from = edgeAt(before, ratio);
     const std::optional<int> to = edgeAt(after, ratio);

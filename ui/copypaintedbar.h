@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QProgressBar>
 #include <QStyleOptionProgressBar>
 
@@ -22,7 +23,8 @@ namespace ulmetra::ui {
 // columns of the bar: its two ends, the columns around the chunk's edge, and one column each of
 // chunk and groove, which every other column of theirs repeats. A paint puts these pieces side by
 // side. Where the chunk's edge comes near an end, the columns from that end to the edge are drawn
-// for that paint.
+// for that paint, and so are the columns around the edge where the device pixel ratio is not whole
+// (125 %, 150 %): the edge then falls on a different part of a pixel at each step.
 //
 // A change of range or value repaints only the columns that change, at the window's next paint,
 // together with whatever else the same handler changed: QProgressBar::setValue would repaint the
@@ -55,20 +57,30 @@ private:
         bool repeated;
     };
     enum class Cached { LeftEnd, StartedLeftEnd, RightEnd, FullRightEnd, Chunk, Groove, Edge };
+    // Where the bar lies on the device: the device row its top lies in, and how far into their
+    // device pixels its left and top edges lie (0 on whole pixels). The bar's device columns and
+    // rows count from the pixels its left and top edges lie in.
+    struct Placement
+    {
+        int top = 0;
+        QPointF into;
+        bool operator==(const Placement &other) const = default;
+    };
 
     // Whether a bar of this orientation and range can be painted from pieces; otherwise the style
-    // draws it, as it also does where the bar does not lie on whole device pixels.
+    // draws it.
     static bool copyable(const QStyleOptionProgressBar &option);
     // Where the bar's pieces go for this option, left to right; columns drawn for this paint
     // only are kept in drawnNow.
-    std::vector<Piece> piecesFor(const QStyleOptionProgressBar &option, qreal ratio, int deviceTop,
-                                 QImage &drawnNow);
+    std::vector<Piece> piecesFor(const QStyleOptionProgressBar &option, qreal ratio,
+                                 const Placement &placement, QImage &drawnNow);
     // Device columns [left, right) of the bar as the style draws it with option, on the background
-    // it lies on, drawn tile by tile. deviceTop is the device row the bar's top lies on.
-    QImage drawnColumns(const QStyleOptionProgressBar &option, qreal ratio, int deviceTop, int left,
-                        int right) const;
+    // it lies on, drawn tile by tile.
+    QImage drawnColumns(const QStyleOptionProgressBar &option, qreal ratio,
+                        const Placement &placement, int left, int right) const;
     // Forgets the pieces when the bar's look changed since they were drawn.
-    void refreshPieces(const QStyleOptionProgressBar &option, qreal ratio, int deviceTop);
+    void refreshPieces(const QStyleOptionProgressBar &option, qreal ratio,
+                       const Placement &placement);
     const QImage &cached(Cached which);
     int contentsWidth(const QStyleOptionProgressBar &option) const;
     // The chunk's edge in device pixels from the bar's left, or nullopt when the bar shows no edge
@@ -76,7 +88,7 @@ private:
     std::optional<int> edgeAt(const QStyleOptionProgressBar &option, qreal ratio) const;
     // The edge of the half-full bar that the edge piece is drawn from.
     int middleEdge(const QStyleOptionProgressBar &option, qreal ratio) const;
-    static bool edgeFitsBetweenEnds(int edge, const QStyleOptionProgressBar &option, qreal ratio);
+    static bool edgeFitsBetweenEnds(int edge, int width, qreal ratio);
     QColor backgroundColor() const;
     QRect changedArea(const QStyleOptionProgressBar &before,
                       const QStyleOptionProgressBar &after) const;
@@ -86,7 +98,7 @@ private:
     QStyleOptionProgressBar m_piecesOption;
     QColor m_piecesBackground;
     qreal m_piecesRatio = 0;
-    int m_piecesTop = 0;        // the device row of the bar's top they were drawn for
+    Placement m_piecesPlacement;
     bool m_valueShown = false;  // showProgress changed the range or the value
 };
 

@@ -105,7 +105,10 @@ void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt_data()
     QTest::newRow("floating, resized low and wide") << QSize(640, 41) << 1.0 << 700;
     QTest::newRow("floating, resized narrow") << QSize(30, 229) << 1.0 << 40;
     QTest::newRow("one step") << QSize(361, 229) << 1.0 << 1;
-    QTest::newRow("at 150 %, drawn by the style") << QSize(361, 229) << 1.5 << 60;
+    // The bar then lies across device pixels: its top half a pixel into a row.
+    QTest::newRow("at 150 %") << QSize(361, 229) << 1.5 << 120;
+    QTest::newRow("at 125 %") << QSize(361, 229) << 1.25 << 120;
+    QTest::newRow("at 175 %, fitted to a small screen") << QSize(199, 126) << 1.75 << 300;
 }
 
 void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt()
