@@ -130,13 +130,8 @@ template<typename T> T *child(QWidget *window, const char *name)
 void printClickPoints(QWidget *window)
 {
     // The preset and Start are in both windows; the minutes field, the count-up item and the
-    // progress bar are what scripts/bench also uses in ulmetra's.
-    for (const char *name : {"Button2", "Start"}) {
-        const auto *button = child<QPushButton>(window, name);
-        const QPoint centre = button->mapTo(window, button->rect().center());
-        std::printf("%s %d %d\n", name, centre.x(), centre.y());
-    }
-    for (const char *name : {"Edit2", "countUpItem", "ProgressBar1"}) {
+    // progress bar only in ulmetra's. scripts/bench names any point it needs and did not get.
+    for (const char *name : {"Button2", "Start", "Edit2", "countUpItem", "ProgressBar1"}) {
         const auto *control = window->findChild<QWidget *>(QString::fromLatin1(name));
         if (!control)
             continue;
