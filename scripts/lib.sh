@@ -29,6 +29,14 @@ package_packages=("${run_packages[@]}" dpkg-dev file lintian man-db)
 # them decodes sound through libsndfile.
 fuzz_packages=(cmake make pkg-config clang libclang-rt-dev libsndfile1-dev)
 
+# The Qt styles that desktops give programs, for the painting tests and the benchmark: GNOME's
+# (adwaita-qt6, on both releases) and KDE's Breeze, which Debian builds for Qt 6 from Debian 13 on
+# (Debian 12's kde-style-breeze is for Qt 5).
+desktop_style_packages=(adwaita-qt6)
+if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" != 12 ]; then
+  desktop_style_packages+=(kde-style-breeze)
+fi
+
 # scripts/test: the package test packs a .deb as scripts/package does, and the fuzz slices run
 # scripts/fuzz. Besides: a real X server for screenshots; for the window-manager tests a window
 # manager, X tools to drive and inspect windows (xdotool, xprop and xwininfo, wmctrl) and a second
@@ -40,6 +48,7 @@ test_packages=(
   xvfb openbox xdotool x11-utils wmctrl x11-apps weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream libglib2.0-bin
+  "${desktop_style_packages[@]}"
 )
 
 # scripts/bench: a private X server, synthetic clicks, Xlib with the DAMAGE extension for the

@@ -3,45 +3,30 @@
 
 #include "copypaintedbar.h"
 
+#include <QEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace ulmetra::ui {
 
 namespace {
 
-// A tile the style draws into, in device pixels. The raster engine shares a blend among threads
-// from 96 spans on. On whole device pixels a shape has at most five spans a row in a tile of 32 x
-// 16 and an antialiased line at most one span a pixel. Where the ratio is not whole, every edge
-// is antialiased and may take a span a pixel, so the tile holds fewer than 96 pixels.
-struct TileSize
-{
-    int columns;
-    int rows;
-};
-constexpr TileSize WholePixelsTile {32, 16};
-constexpr TileSize AcrossPixelsTile {11, 8};
-// In layout pixels: the columns at either end of the bar that differ from their neighbours, and
-// the columns around the chunk's edge that the edge changes. The edge's own drawing (the chunk's
-// highlight outline with its rounded corners, its clipped end, and the two lines after it) spans
-// five columns before the edge and one after.
-constexpr int EndPx = 8;
-constexpr int EdgeBeforePx = 8;
-constexpr int EdgeAfterPx = 4;
-
-// Everything but the range and the value, which the pieces are drawn for themselves.
-bool sameLook(const QStyleOptionProgressBar &a, const QStyleOptionProgressBar &b)
-{
-    return a.rect == b.rect && a.state == b.state && a.direction == b.direction
-        && a.palette == b.palette && a.palette.currentColorGroup() == b.palette.currentColorGroup()
-        && a.invertedAppearance == b.invertedAppearance && a.textVisible == b.textVisible;
-}
+// How far a place within a device pixel repeats: after this many layout pixels at most (1 at whole
+// scales, 4 at 125 % and 175 %, 2 at 150 %). At scales whose places repeat later, the edge's
+// pictures are drawn for each place when it first shows.
+constexpr int LongestPlacePeriod = 8;
+// How many values of the middle of the range are looked at to find one for each place of the edge.
+constexpr int PlaceSearchValues = 64;
+// The check draws values at this many parts of the range.
+constexpr int CheckedParts = 8;
 
 // How many device pixels a run of layout pixels covers that starts into of the way into a device
 // pixel, partly covered ones included.
@@ -50,17 +35,162 @@ int deviceLength(int length, qreal ratio, qreal into)
     return int(std::ceil(into + length * ratio - 1e-9));
 }
 
-bool started(const QStyleOptionProgressBar &option)
+bool sameColumn(const QImage &a, int columnA, const QImage &b, int columnB)
 {
-    return option.progress > option.minimum;
+    for (int row = 0; row < a.height(); ++row) {
+        if (reinterpret_cast<const QRgb *>(a.constScanLine(row))[columnA]
+            != reinterpret_cast<const QRgb *>(b.constScanLine(row))[columnB])
+            return false;
+    }
+    return true;
 }
 
-bool full(const QStyleOptionProgressBar &option)
+// The columns [left, right) of picture in which it differs from other, as [first, last + 1); empty
+// (first == last + 1 == right) when they are the same there.
+std::pair<int, int> differingColumns(const QImage &picture, const QImage &other, int left,
+                                     int right)
 {
-    return option.progress >= option.maximum;
+    int first = right;
+    int last = left - 1;
+    for (int row = 0; row < picture.height(); ++row) {
+        const auto *a = reinterpret_cast<const QRgb *>(picture.constScanLine(row));
+        const auto *b = reinterpret_cast<const QRgb *>(other.constScanLine(row));
+        for (int column = left; column < first; ++column) {
+            if (a[column] != b[column]) {
+                first = column;
+                break;
+            }
+        }
+        for (int column = right - 1; column > last; --column) {
+            if (a[column] != b[column]) {
+                last = column;
+                break;
+            }
+        }
+    }
+    return first > last ? std::pair {right, right} : std::pair {first, last + 1};
 }
 
 }  // namespace
+
+// Draws the bar's pictures: a bar that paints as QProgressBar does, with the option it is given.
+class CopyPaintedBar::PictureDrawer : public QProgressBar
+{
+public:
+    using QProgressBar::QProgressBar;
+    QStyleOptionProgressBar option;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.drawControl(QStyle::CE_ProgressBar, option);
+    }
+};
+
+// What the bar learnt of one look and range.
+struct CopyPaintedBar::Learnt
+{
+    enum class Rounding { Down, Nearest };
+
+    Look look;
+    int maximum = 0;
+    int columns = 0;  // device columns and rows of the bar's pictures
+    int rows = 0;
+    bool copied = false;  // the check passed: the bar is painted from the pieces below
+
+    QImage full;
+    QImage empty;
+    // How the style turns a value into the chunk's width, in layout pixels of the contents.
+    Rounding rounding = Rounding::Down;
+    int contentsLeft = 0;
+    int contentsWidth = 0;
+    // Device columns of the edge's pictures before and after the chunk's edge column.
+    int before = 0;
+    int after = 0;
+    // Chunk widths after which the edge falls on the same place in a device pixel; 0 when no
+    // place repeats soon enough.
+    int period = 0;
+    // Device columns in which the full and the empty bar each repeat one column.
+    int interiorLeft = 0;
+    int interiorRight = 0;
+    // The edge's pictures near the ends, by chunk width, and elsewhere by the place of the edge,
+    // with the edge column they were drawn at.
+    struct EndPicture
+    {
+        int from = 0;  // device columns of the bar it shows
+        int to = 0;
+        QImage image;
+    };
+    std::map<int, EndPicture> nearEnds;
+    std::map<int, std::pair<int, QImage>> byPlace;
+
+    // Drawn whole: the picture shown now, and its value.
+    QImage shown;
+    int shownValue = -1;
+
+    int chunk(int value) const
+    {
+        const qint64 scaled = qint64(value) * contentsWidth;
+        if (rounding == Rounding::Down)
+            return int(scaled / maximum);
+        return int((2 * scaled + maximum) / (2 * qint64(maximum)));
+    }
+    int edgeColumn(int chunkWidth) const
+    {
+        return int(std::floor(look.origin.x() + (contentsLeft + chunkWidth) * look.ratio))
+            - int(std::floor(look.origin.x()));
+    }
+    int place(int chunkWidth) const { return period > 0 ? chunkWidth % period : chunkWidth; }
+    // The smallest value whose chunk is at least chunkWidth; maximum + 1 when none is.
+    int firstValueOf(int chunkWidth) const
+    {
+        int low = 0;
+        int high = maximum + 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (chunk(middle) >= chunkWidth)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+    std::pair<int, int> edgeColumnsOf(int value) const
+    {
+        if (value <= 0)
+            return {0, 0};
+        if (value >= maximum)
+            return {columns, columns};
+        const int chunkWidth = chunk(value);
+        const auto end = nearEnds.find(chunkWidth);
+        if (end != nearEnds.end())
+            return {end->second.from, end->second.to};
+        const int edge = edgeColumn(chunkWidth);
+        int left = edge - before;
+        int right = edge + after;
+        // Columns outside the repeating middle may change with the value: near an end, the
+        // columns from that end to the edge are the edge's.
+        if (left < interiorLeft)
+            left = 0;
+        if (right > interiorRight)
+            right = columns;
+        return {std::clamp(left, 0, columns), std::clamp(right, 0, columns)};
+    }
+    bool nearAnEnd(int value) const
+    {
+        const int edge = edgeColumn(chunk(value));
+        return edge - before < interiorLeft || edge + after > interiorRight;
+    }
+};
+
+bool CopyPaintedBar::Look::operator==(const Look &other) const
+{
+    return style == other.style && styleName == other.styleName && palette == other.palette
+        && group == other.group && font == other.font && rect == other.rect && state == other.state
+        && direction == other.direction && ratio == other.ratio && origin == other.origin
+        && background == other.background;
+}
 
 CopyPaintedBar::CopyPaintedBar(QWidget *parent)
     : QProgressBar(parent)
@@ -69,13 +199,22 @@ CopyPaintedBar::CopyPaintedBar(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+CopyPaintedBar::~CopyPaintedBar() = default;
+
+CopyPaintedBar::Painting CopyPaintedBar::painting() const
+{
+    if (!m_learnt)
+        return Painting::NotLearnt;
+    return m_learnt->copied ? Painting::Copied : Painting::DrawnWhole;
+}
+
 void CopyPaintedBar::showProgress(int maximum, int value)
 {
     if (maximum == this->maximum() && value == this->value())
         return;
     m_valueShown = true;
-    QStyleOptionProgressBar before;
-    initStyleOption(&before);
+    const int maximumBefore = this->maximum();
+    const int valueBefore = this->value();
     // Changed without a paint of its own, the way Qt sends a hidden widget's pending resize:
     // setUpdatesEnabled(true) would repaint the whole bar again.
     const bool painting = !testAttribute(Qt::WA_UpdatesDisabled);
@@ -83,9 +222,9 @@ void CopyPaintedBar::showProgress(int maximum, int value)
     setRange(0, maximum);
     setValue(value);
     setAttribute(Qt::WA_UpdatesDisabled, !painting);
-    QStyleOptionProgressBar after;
-    initStyleOption(&after);
-    update(changedArea(before, after));
+    update(maximumBefore == this->maximum()
+               ? changedArea(this->maximum(), valueBefore, this->value())
+               : rect());
 }
 
 void CopyPaintedBar::initStyleOption(QStyleOptionProgressBar *option) const
@@ -107,50 +246,105 @@ void CopyPaintedBar::initStyleOption(QStyleOptionProgressBar *option) const
     option->bottomToTop = textDirection() == QProgressBar::BottomToTop;
 }
 
+void CopyPaintedBar::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::LayoutDirectionChange:
+        forget();
+        update();
+        break;
+    default:
+        break;
+    }
+    QProgressBar::changeEvent(event);
+}
+
+bool CopyPaintedBar::event(QEvent *event)
+{
+    // A move to a screen of another scale, or a change of the scale itself.
+    if (event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        || event->type() == QEvent::DevicePixelRatioChange
+#endif
+    ) {
+        forget();
+        update();
+    }
+    return QProgressBar::event(event);
+}
+
+void CopyPaintedBar::forget()
+{
+    m_learnt.reset();
+}
+
 void CopyPaintedBar::paintEvent(QPaintEvent *event)
 {
     QStyleOptionProgressBar option;
     initStyleOption(&option);
     QPainter painter(this);
-    // The device the bar is painted on decides the ratio: the window's backing store, or the
-    // image a grab renders into.
+    // The device the bar is painted on decides the ratio and the place: the window's backing
+    // store, or the image a grab renders into.
     const QTransform toDevice = painter.deviceTransform();
-    const qreal ratio = toDevice.m11();
-    // The pieces are drawn on the device's own rows, so a bar that starts above the device (in
-    // a grab of part of the window) is left to the style too.
-    const bool scaledOnly = toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio
-        && ratio > 0 && toDevice.dy() >= 0;
-    // Until the bar first shows a value, the style draws it as it is, once: the pieces are drawn
-    // when the count begins, so that the window's first frame costs what a plain bar's does.
-    if (!scaledOnly || !copyable(option) || !m_valueShown) {
+    const std::optional<Look> look = lookFor(toDevice);
+    // Until the bar first shows a value, the style draws it as it is, once: the pictures are
+    // drawn when the count begins, so that the window's first frame costs what a plain bar's does.
+    if (!look || !copyable(option) || !m_valueShown) {
         painter.fillRect(rect(), backgroundColor());
         painter.end();
         QProgressBar::paintEvent(event);
         return;
     }
 
-    const QPointF origin(std::floor(toDevice.dx()), std::floor(toDevice.dy()));
-    const Placement placement {int(origin.y()), QPointF(toDevice.dx(), toDevice.dy()) - origin};
-    QImage drawnNow;
-    const std::vector<Piece> pieces = piecesFor(option, ratio, placement, drawnNow);
-    const int rows = deviceLength(option.rect.height(), ratio, placement.into.y());
+    Learnt &learnt = learntFor(*look, option);
+    struct Part
+    {
+        const QImage *image;
+        int left;  // device columns of the bar, and of the image from sourceLeft on
+        int right;
+        int sourceLeft;
+    };
+    std::vector<Part> parts;
+    QImage edge;
+    if (learnt.copied) {
+        const auto [left, right] = learnt.edgeColumnsOf(option.progress);
+        if (right > left)
+            edge = edgePicture(learnt, option.progress);
+        parts = {{&learnt.full, 0, left, 0},
+                 {&edge, left, right, 0},
+                 {&learnt.empty, right, learnt.columns, right}};
+    } else {
+        if (learnt.shownValue != option.progress) {
+            learnt.shown = drawn(learnt.look, option, 0, learnt.columns);
+            learnt.shownValue = option.progress;
+        }
+        parts = {{&learnt.shown, 0, learnt.columns, 0}};
+    }
+
+    const qreal ratio = look->ratio;
+    const QPointF origin(std::floor(look->origin.x()), std::floor(look->origin.y()));
     const QRectF bar(QPointF(0, 0), QSizeF(size()));
     // From here on the painter counts in device pixels from the bar's first device column and
-    // row, so that every piece is copied pixel for pixel, also where the bar lies across pixels.
-    const QTransform toBarPixels(1 / ratio, 0, 0, 1 / ratio, -placement.into.x() / ratio,
-                                 -placement.into.y() / ratio);
-    painter.setWorldTransform(toBarPixels);
+    // row, so that every picture is copied pixel for pixel, also where the bar lies across pixels.
+    const QPointF into = look->origin - origin;
+    painter.setWorldTransform(
+        QTransform(1 / ratio, 0, 0, 1 / ratio, -into.x() / ratio, -into.y() / ratio));
     for (const QRect &area : event->region()) {
         // One rectangle at a time keeps the clip a rectangle, inside which images are copied row
         // by row instead of being blended span by span.
         painter.setClipRect(
             toDevice.mapRect(QRectF(area).intersected(bar)).translated(-origin).toAlignedRect());
-        for (const Piece &piece : pieces) {
-            const int columns = piece.right - piece.left;
+        for (const Part &part : parts) {
+            const int columns = part.right - part.left;
             if (columns <= 0)
                 continue;
-            painter.drawImage(QRectF(piece.left, 0, columns, rows), *piece.image,
-                              QRectF(piece.sourceLeft, 0, piece.repeated ? 1 : columns, rows));
+            painter.drawImage(QRectF(part.left, 0, columns, learnt.rows), *part.image,
+                              QRectF(part.sourceLeft, 0, columns, learnt.rows));
         }
     }
 }
@@ -158,192 +352,350 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
 bool CopyPaintedBar::copyable(const QStyleOptionProgressBar &option)
 {
     return (option.state & QStyle::State_Horizontal) && !option.invertedAppearance
-        && option.direction == Qt::LeftToRight && !option.textVisible
+        && option.direction == Qt::LeftToRight && !option.textVisible && option.minimum == 0
         && option.minimum < option.maximum;
 }
 
-std::vector<CopyPaintedBar::Piece> CopyPaintedBar::piecesFor(const QStyleOptionProgressBar &option,
-                                                             qreal ratio,
-                                                             const Placement &placement,
-                                                             QImage &drawnNow)
+std::optional<CopyPaintedBar::Look> CopyPaintedBar::lookFor(const QTransform &toDevice) const
 {
-    const int width = deviceLength(option.rect.width(), ratio, placement.into.x());
-    const int end = qRound(EndPx * ratio);
-    if (width < 2 * end + 2) {
-        drawnNow = drawnColumns(option, ratio, placement, 0, width);
-        return {{&drawnNow, 0, width, 0, false}};
-    }
-    refreshPieces(option, ratio, placement);
-    const auto piece = [&](Cached which, int left, int right) {
-        return Piece {&cached(which), left, right, 0,
-                      which == Cached::Chunk || which == Cached::Groove};
-    };
-    const std::optional<int> edge = edgeAt(option, ratio);
-    if (!edge) {
-        return {piece(started(option) ? Cached::StartedLeftEnd : Cached::LeftEnd, 0, end),
-                piece(full(option) ? Cached::Chunk : Cached::Groove, end, width - end),
-                piece(full(option) ? Cached::FullRightEnd : Cached::RightEnd, width - end, width)};
-    }
-
-    const int edgeLeft = *edge - qRound(EdgeBeforePx * ratio);
-    const int edgeRight = *edge + qRound(EdgeAfterPx * ratio);
-    // Near an end, the columns from that end to the edge are drawn for this paint.
-    const bool nearLeftEnd = edgeLeft < end;
-    const bool nearRightEnd = edgeRight > width - end;
-    const int drawnLeft = nearLeftEnd ? 0 : edgeLeft;
-    const int drawnRight = nearRightEnd ? width : edgeRight;
-    std::vector<Piece> pieces;
-    if (!nearLeftEnd) {
-        pieces.push_back(piece(Cached::StartedLeftEnd, 0, end));
-        pieces.push_back(piece(Cached::Chunk, end, drawnLeft));
-    }
-    if (!nearLeftEnd && !nearRightEnd && std::floor(ratio) == ratio
-        && edgeFitsBetweenEnds(middleEdge(option, ratio), width, ratio)) {
-        pieces.push_back(piece(Cached::Edge, edgeLeft, edgeRight));
-    } else {
-        drawnNow = drawnColumns(option, ratio, placement, drawnLeft, drawnRight);
-        pieces.push_back({&drawnNow, drawnLeft, drawnRight, 0, false});
-    }
-    if (!nearRightEnd) {
-        pieces.push_back(piece(Cached::Groove, drawnRight, width - end));
-        pieces.push_back(piece(Cached::RightEnd, width - end, width));
-    }
-    return pieces;
+    const qreal ratio = toDevice.m11();
+    // Pictures are drawn on the device's own rows and columns, so a bar that lies partly off the
+    // device (in a grab of part of the window), or turned, is left to the style.
+    if (toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio || ratio <= 0
+        || toDevice.dx() < 0 || toDevice.dy() < 0)
+        return std::nullopt;
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    Look look;
+    look.style = style();
+    look.styleName = style()->name();
+    look.palette = palette();
+    look.group = palette().currentColorGroup();
+    look.font = font();
+    look.rect = rect();
+    look.state = int(option.state);
+    look.direction = layoutDirection();
+    look.ratio = ratio;
+    look.origin = QPointF(toDevice.dx(), toDevice.dy());
+    look.background = backgroundColor();
+    return look;
 }
 
-QImage CopyPaintedBar::drawnColumns(const QStyleOptionProgressBar &option, qreal ratio,
-                                    const Placement &placement, int left, int right) const
+CopyPaintedBar::Look CopyPaintedBar::lookOnScreen() const
 {
-    const int deviceTop = placement.top;
-    const int rows = deviceLength(option.rect.height(), ratio, placement.into.y());
+    const qreal ratio = devicePixelRatioF();
+    const QPoint offset = mapTo(window(), QPoint(0, 0));
+    return lookFor(QTransform(ratio, 0, 0, ratio, offset.x() * ratio, offset.y() * ratio))
+        .value_or(Look {});
+}
+
+QStyleOptionProgressBar CopyPaintedBar::optionAt(int maximum, int value) const
+{
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.minimum = 0;
+    option.maximum = maximum;
+    option.progress = value;
+    return option;
+}
+
+QImage CopyPaintedBar::drawn(const Look &look, const QStyleOptionProgressBar &option, int left,
+                             int right) const
+{
+    // The style draws on an image on which the bar lies where it lies on the device: Qt works out
+    // gradients from the device pixels it fills, so the same drawing elsewhere differs a little.
+    const int originColumn = int(std::floor(look.origin.x()));
+    const int originRow = int(std::floor(look.origin.y()));
+    const int rows = deviceLength(option.rect.height(), look.ratio, look.origin.y() - originRow);
+    QImage scratch(originColumn + right, originRow + rows, QImage::Format_RGB32);
+    const QRect area(originColumn + left, originRow, right - left, rows);
+    const QRgb background = look.background.rgb();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(scratch.scanLine(row));
+        std::fill(line + area.left(), line + area.left() + area.width(), background);
+    }
+    scratch.setDevicePixelRatio(look.ratio);
+    // Drawn by a hidden bar of the same look through QWidget::render, which begins its painter on
+    // a widget as the window's paint does (a painter begun on the image draws some styles' lines
+    // differently when scaled). The columns around those wanted are drawn too, so that clipping
+    // at a layout pixel that lies across device pixels cannot cut into them.
+    // It is a window of its own: rendered inside the window's paint, a child would draw through
+    // the window's painter instead.
+    if (!m_pictureDrawer)
+        m_pictureDrawer = std::make_unique<PictureDrawer>();
+    if (m_pictureDrawer->style() != style())
+        m_pictureDrawer->setStyle(style());
+    m_pictureDrawer->setPalette(palette());
+    m_pictureDrawer->setFont(font());
+    m_pictureDrawer->setLayoutDirection(layoutDirection());
+    m_pictureDrawer->resize(size());
+    // Some styles read the bar itself besides the option.
+    m_pictureDrawer->setTextVisible(false);
+    m_pictureDrawer->setRange(option.minimum, option.maximum);
+    m_pictureDrawer->setValue(option.progress);
+    m_pictureDrawer->option = option;
+    const QPoint offset = (look.origin / look.ratio).toPoint();
+    const int layoutLeft
+        = int(std::floor((left - (look.origin.x() - originColumn)) / look.ratio)) - 1;
+    const int layoutRight
+        = int(std::ceil((right - (look.origin.x() - originColumn)) / look.ratio)) + 1;
+    // render() puts the top left of the region it draws at the offset it is given.
+    const QRect source
+        = QRect(layoutLeft, 0, layoutRight - layoutLeft, height()).intersected(rect());
+    m_pictureDrawer->render(&scratch, offset + source.topLeft(), QRegion(source), {});
     QImage columns(right - left, rows, QImage::Format_RGB32);
-    const QColor background = backgroundColor();
-    // Qt works out a gradient's colour from the device row it fills, so each tile lies on the rows
-    // the bar lies on; the rows above it are never drawn.
-    const TileSize tile = std::floor(ratio) == ratio ? WholePixelsTile : AcrossPixelsTile;
-    QImage strip(std::min(tile.columns, right - left), deviceTop + rows, QImage::Format_RGB32);
-    // Bands of equal height, so that no band is so thin that a rounded corner crosses its border.
-    const int bands = std::max(1, (rows + tile.rows - 1) / tile.rows);
-    for (int tileLeft = left; tileLeft < right; tileLeft += tile.columns) {
-        const int tileWidth = std::min(tile.columns, right - tileLeft);
-        strip.fill(background);
-        for (int band = 0; band < bands; ++band) {
-            const int top = rows * band / bands;
-            const int bottom = rows * (band + 1) / bands;
-            // A clip of the device, as a window's paint has, which the style's own clip cannot
-            // widen.
-            strip.paintEngine()->setSystemClip(
-                QRegion(0, deviceTop + top, tileWidth, bottom - top));
-            QPainter painter(&strip);
-            // What a painter on this widget starts with.
-            painter.setPen(QPen(palette().brush(foregroundRole()), 1));
-            painter.setBackground(palette().brush(backgroundRole()));
-            painter.setFont(font());
-            painter.translate(placement.into.x() - tileLeft, placement.into.y() + deviceTop);
-            painter.scale(ratio, ratio);
-            style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
-        }
-        strip.paintEngine()->setSystemClip(QRegion());
-        for (int row = 0; row < rows; ++row) {
-            std::memcpy(columns.scanLine(row) + (tileLeft - left) * 4,
-                        strip.constScanLine(deviceTop + row), size_t(tileWidth) * 4);
-        }
+    for (int row = 0; row < rows; ++row) {
+        std::memcpy(columns.scanLine(row), scratch.constScanLine(originRow + row) + area.left() * 4,
+                    size_t(right - left) * 4);
     }
     return columns;
 }
 
-void CopyPaintedBar::refreshPieces(const QStyleOptionProgressBar &option, qreal ratio,
-                                   const Placement &placement)
+CopyPaintedBar::Learnt &CopyPaintedBar::learntFor(const Look &look,
+                                                  const QStyleOptionProgressBar &option)
 {
-    const QColor background = backgroundColor();
-    if (m_piecesRatio == ratio && m_piecesPlacement == placement && m_piecesBackground == background
-        && sameLook(m_piecesOption, option))
+    if (!m_learnt || !(m_learnt->look == look) || m_learnt->maximum != option.maximum) {
+        m_learnt = std::make_unique<Learnt>();
+        m_learnt->look = look;
+        m_learnt->maximum = option.maximum;
+        learn(*m_learnt, option);
+    }
+    return *m_learnt;
+}
+
+void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option) const
+{
+    const Look &look = learnt.look;
+    const int maximum = option.maximum;
+    learnt.columns = deviceLength(option.rect.width(), look.ratio,
+                                  look.origin.x() - std::floor(look.origin.x()));
+    learnt.rows = deviceLength(option.rect.height(), look.ratio,
+                               look.origin.y() - std::floor(look.origin.y()));
+    learnt.full = drawn(look, optionAt(maximum, maximum), 0, learnt.columns);
+    learnt.empty = drawn(look, optionAt(maximum, 0), 0, learnt.columns);
+    const int columns = learnt.columns;
+    if (columns < 8)
         return;
-    m_pieces = {};
-    m_piecesOption = option;
-    m_piecesBackground = background;
-    m_piecesRatio = ratio;
-    m_piecesPlacement = placement;
-}
 
-const QImage &CopyPaintedBar::cached(Cached which)
-{
-    QImage &image = m_pieces[size_t(which)];
-    if (!image.isNull())
-        return image;
-    const qreal ratio = m_piecesRatio;
-    const int width = deviceLength(m_piecesOption.rect.width(), ratio, m_piecesPlacement.into.x());
-    const int end = qRound(EndPx * ratio);
-    // The pieces are drawn for a range with one step per column of the bar's contents: empty,
-    // half full (the edge in the middle) or full.
-    QStyleOptionProgressBar shown = m_piecesOption;
-    shown.minimum = 0;
-    shown.maximum = std::max(contentsWidth(shown), 2);
-    shown.progress = shown.maximum / 2;
-    switch (which) {
-    case Cached::LeftEnd:
-        shown.progress = 0;
-        image = drawnColumns(shown, ratio, m_piecesPlacement, 0, end);
-        break;
-    case Cached::StartedLeftEnd:
-        image = drawnColumns(shown, ratio, m_piecesPlacement, 0, end);
-        break;
-    case Cached::RightEnd:
-        image = drawnColumns(shown, ratio, m_piecesPlacement, width - end, width);
-        break;
-    case Cached::FullRightEnd:
-        shown.progress = shown.maximum;
-        image = drawnColumns(shown, ratio, m_piecesPlacement, width - end, width);
-        break;
-    case Cached::Chunk:
-        shown.progress = shown.maximum;
-        image = drawnColumns(shown, ratio, m_piecesPlacement, end, end + 1);
-        break;
-    case Cached::Groove:
-        shown.progress = 0;
-        image = drawnColumns(shown, ratio, m_piecesPlacement, width - end - 1, width - end);
-        break;
-    case Cached::Edge: {
-        const int edge = middleEdge(shown, ratio);
-        image = drawnColumns(shown, ratio, m_piecesPlacement, edge - qRound(EdgeBeforePx * ratio),
-                             edge + qRound(EdgeAfterPx * ratio));
-        break;
+    // The columns in which the full and the empty bar each repeat their middle column.
+    const int middle = columns / 2;
+    int left = middle;
+    while (left > 0 && sameColumn(learnt.full, left - 1, learnt.full, middle)
+           && sameColumn(learnt.empty, left - 1, learnt.empty, middle))
+        --left;
+    int right = middle + 1;
+    while (right < columns && sameColumn(learnt.full, right, learnt.full, middle)
+           && sameColumn(learnt.empty, right, learnt.empty, middle))
+        ++right;
+    learnt.interiorLeft = left;
+    learnt.interiorRight = right;
+
+    // Some styles give the chunk as the contents: the full bar's chunk is all of them.
+    const QStyleOptionProgressBar fullOption = optionAt(maximum, maximum);
+    const QRect contents
+        = style()->subElementRect(QStyle::SE_ProgressBarContents, &fullOption, this);
+    learnt.contentsLeft = contents.x();
+    learnt.contentsWidth = contents.width();
+    if (learnt.contentsWidth < 4)
+        return;
+    learnt.period = 0;
+    for (int period = 1; period <= LongestPlacePeriod; ++period) {
+        const qreal devicePixels = period * look.ratio;
+        if (std::abs(devicePixels - std::round(devicePixels)) < 1e-9) {
+            learnt.period = period;
+            break;
+        }
     }
+
+    for (const Learnt::Rounding rounding : {Learnt::Rounding::Down, Learnt::Rounding::Nearest}) {
+        learnt.rounding = rounding;
+        learnt.nearEnds.clear();
+        learnt.byPlace.clear();
+        // One value of the middle of the range for each place the edge takes there, drawn whole:
+        // the columns in which it differs from both the full and the empty bar are the edge's.
+        std::map<int, std::pair<int, QImage>> samples;
+        const int middleValue = maximum / 2;
+        for (int value = middleValue; value < maximum && value < middleValue + PlaceSearchValues;
+             ++value) {
+            const int place = learnt.place(learnt.chunk(value));
+            if (learnt.period == 0 && !samples.empty())
+                break;
+            if (samples.count(place) == 0)
+                samples[place] = {value, drawn(look, optionAt(maximum, value), 0, columns)};
+        }
+        int before = 1;
+        int after = 1;
+        for (const auto &[place, sample] : samples) {
+            const int edge = learnt.edgeColumn(learnt.chunk(sample.first));
+            const int differsFromFull
+                = differingColumns(sample.second, learnt.full, 0, columns).first;
+            const int differsFromEmpty
+                = differingColumns(sample.second, learnt.empty, 0, columns).second;
+            before = std::max(before, edge - differsFromFull);
+            after = std::max(after, differsFromEmpty - edge);
+        }
+        learnt.before = before;
+        learnt.after = after;
+        bool holds = !samples.empty();
+        for (const auto &[place, sample] : samples) {
+            const auto [from, to] = learnt.edgeColumnsOf(sample.first);
+            if (learnt.nearAnEnd(sample.first)) {
+                holds = false;
+                break;
+            }
+            learnt.byPlace[place] = {learnt.edgeColumn(learnt.chunk(sample.first)),
+                                     sample.second.copy(from, 0, to - from, learnt.rows)};
+        }
+        // The edge's pictures near the ends, by chunk width, each drawn for the first and the last
+        // value of that width: both must be the same.
+        const auto learnEnd = [&](int chunkWidth) {
+            const int first = std::max(1, learnt.firstValueOf(chunkWidth));
+            const int last = std::min(maximum - 1, learnt.firstValueOf(chunkWidth + 1) - 1);
+            if (first > last)
+                return true;
+            // The columns from the end to the last that differs from the other end's bar, drawn
+            // whole for the first and the last value of this width.
+            const QImage firstDrawn = drawn(look, optionAt(maximum, first), 0, columns);
+            if (last != first && drawn(look, optionAt(maximum, last), 0, columns) != firstDrawn)
+                return false;
+            const int edge = learnt.edgeColumn(chunkWidth);
+            Learnt::EndPicture picture;
+            picture.from = std::min(edge - before,
+                                    differingColumns(firstDrawn, learnt.full, 0, columns).first);
+            picture.to = std::max(edge + after,
+                                  differingColumns(firstDrawn, learnt.empty, 0, columns).second);
+            if (picture.from < learnt.interiorLeft)
+                picture.from = 0;
+            if (picture.to > learnt.interiorRight)
+                picture.to = columns;
+            picture.from = std::clamp(picture.from, 0, columns);
+            picture.to = std::clamp(picture.to, picture.from, columns);
+            picture.image
+                = firstDrawn.copy(picture.from, 0, picture.to - picture.from, learnt.rows);
+            learnt.nearEnds[chunkWidth] = std::move(picture);
+            return true;
+        };
+        // From each end inwards, chunk widths whose bar is not what the middle's picture makes
+        // get pictures of their own, until several in a row are (a short chunk may be drawn
+        // differently, such as with smaller rounded corners).
+        const int agreeingNeeded = std::max(4, int(std::ceil((before + after) / look.ratio)));
+        const auto learnEnds = [&](int firstWidth, int step) {
+            int agreeing = 0;
+            for (int chunkWidth = firstWidth; holds && chunkWidth >= 0
+                 && chunkWidth <= learnt.contentsWidth && agreeing < agreeingNeeded;
+                 chunkWidth += step) {
+                const int value = std::max(1, learnt.firstValueOf(chunkWidth));
+                if (value >= maximum || learnt.chunk(value) != chunkWidth)
+                    continue;
+                if (!learnt.nearAnEnd(value)
+                    && composedOf(learnt, value)
+                        == drawn(look, optionAt(maximum, value), 0, columns)) {
+                    ++agreeing;
+                    continue;
+                }
+                agreeing = 0;
+                holds = learnEnd(chunkWidth);
+            }
+        };
+        if (holds) {
+            learnEnds(0, 1);
+            learnEnds(learnt.contentsWidth, -1);
+        }
+        // The check: the first and the last value, and values spread over the range drawn whole,
+        // with those just before and at a change of the chunk's width, must be what the pieces
+        // make.
+        std::vector<int> checks {1, maximum - 1};
+        for (int part = 1; part < CheckedParts; ++part) {
+            const int value = int(qint64(maximum) * part / CheckedParts);
+            const int next = learnt.firstValueOf(learnt.chunk(value) + 1);
+            checks.insert(checks.end(), {value, next - 1, next});
+        }
+        for (const int value : checks) {
+            if (!holds)
+                break;
+            if (value <= 0 || value >= maximum)
+                continue;
+            holds = composedOf(learnt, value) == drawn(look, optionAt(maximum, value), 0, columns);
+        }
+        if (holds) {
+            learnt.copied = true;
+            return;
+        }
     }
-    return image;
+    learnt.nearEnds.clear();
+    learnt.byPlace.clear();
 }
 
-int CopyPaintedBar::contentsWidth(const QStyleOptionProgressBar &option) const
+std::pair<int, int> CopyPaintedBar::edgeColumns(const Learnt &learnt, int value) const
 {
-    return style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).width();
+    return learnt.edgeColumnsOf(value);
 }
 
-std::optional<int> CopyPaintedBar::edgeAt(const QStyleOptionProgressBar &option, qreal ratio) const
+QImage CopyPaintedBar::edgePicture(Learnt &learnt, int value) const
 {
-    if (!started(option) || full(option))
-        return std::nullopt;
-    // Where the style ends the chunk: the same sum, in 64 bits.
-    const QRect contents = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
-    const qint64 steps = qint64(option.progress) - option.minimum;
-    const qint64 totalSteps = qint64(option.maximum) - option.minimum;
-    const int chunkWidth = int(steps * contents.width() / totalSteps);
-    return qRound((contents.x() + chunkWidth) * ratio);
+    const auto [from, to] = learnt.edgeColumnsOf(value);
+    const int chunkWidth = learnt.chunk(value);
+    const auto end = learnt.nearEnds.find(chunkWidth);
+    if (end != learnt.nearEnds.end())
+        return end->second.image;
+    if (!learnt.nearAnEnd(value)) {
+        const auto found = learnt.byPlace.find(learnt.place(chunkWidth));
+        // The picture of the same place, moved along with the edge.
+        if (found != learnt.byPlace.end() && learnt.period > 0)
+            return found->second.second;
+    }
+    // A place no value of the middle of the range showed: drawn now, and kept.
+    QImage picture = drawn(learnt.look, optionAt(learnt.maximum, value), from, to);
+    if (!learnt.nearAnEnd(value) && learnt.period > 0)
+        learnt.byPlace[learnt.place(chunkWidth)] = {learnt.edgeColumn(chunkWidth), picture};
+    return picture;
 }
 
-int CopyPaintedBar::middleEdge(const QStyleOptionProgressBar &option, qreal ratio) const
+QImage CopyPaintedBar::composedOf(Learnt &learnt, int value) const
 {
-    QStyleOptionProgressBar middle = option;
-    middle.minimum = 0;
-    middle.maximum = std::max(contentsWidth(option), 2);
-    middle.progress = middle.maximum / 2;
-    return edgeAt(middle, ratio).value_or(-1);
+    QImage composed(learnt.columns, learnt.rows, QImage::Format_RGB32);
+    const auto [from, to] = learnt.edgeColumnsOf(value);
+    const QImage edge = edgePicture(learnt, value);
+    for (int row = 0; row < learnt.rows; ++row) {
+        auto *line = composed.scanLine(row);
+        std::memcpy(line, learnt.full.constScanLine(row), size_t(from) * 4);
+        std::memcpy(line + from * 4, edge.constScanLine(row), size_t(to - from) * 4);
+        std::memcpy(line + to * 4, learnt.empty.constScanLine(row) + to * 4,
+                    size_t(learnt.columns - to) * 4);
+    }
+    return composed;
 }
 
-bool CopyPaintedBar::edgeFitsBetweenEnds(int edge, int width, qreal ratio)
+QRect CopyPaintedBar::changedArea(int maximum, int before, int after) const
 {
-    const int end = qRound(EndPx * ratio);
-    return edge - qRound(EdgeBeforePx * ratio) >= end
-        && edge + qRound(EdgeAfterPx * ratio) <= width - end;
+    if (!m_learnt || m_learnt->maximum != maximum || !(m_learnt->look == lookOnScreen()))
+        return rect();
+    Learnt &learnt = *m_learnt;
+    int from = 0;
+    int to = 0;
+    if (learnt.copied) {
+        const auto [leftBefore, rightBefore] = learnt.edgeColumnsOf(before);
+        const auto [leftAfter, rightAfter] = learnt.edgeColumnsOf(after);
+        from = std::min(leftBefore, leftAfter);
+        to = std::max(rightBefore, rightAfter);
+    } else {
+        // Drawn whole now, so that only the columns that changed are shown anew.
+        QImage now = drawn(learnt.look, optionAt(maximum, after), 0, learnt.columns);
+        if (learnt.shownValue >= 0)
+            std::tie(from, to) = differingColumns(now, learnt.shown, 0, learnt.columns);
+        else
+            to = learnt.columns;
+        learnt.shown = std::move(now);
+        learnt.shownValue = after;
+    }
+    if (to <= from)
+        return {};
+    // Device columns of the bar's pictures, in layout pixels of the bar, rounded outwards.
+    const qreal ratio = learnt.look.ratio;
+    const qreal into = learnt.look.origin.x() - std::floor(learnt.look.origin.x());
+    const int left = std::max(0, int(std::floor((from - into) / ratio)));
+    const int right = std::min(width(), int(std::ceil((to - into) / ratio)));
+    return QRect(left, 0, right - left, height());
 }
 
 QColor CopyPaintedBar::backgroundColor() const
@@ -354,31 +706,6 @@ QColor CopyPaintedBar::backgroundColor() const
             return widget->palette().color(widget->backgroundRole());
     }
     return palette().color(QPalette::Window);
-}
-
-QRect CopyPaintedBar::changedArea(const QStyleOptionProgressBar &before,
-                                  const QStyleOptionProgressBar &after) const
-{
-    if (!copyable(before) || !copyable(after) || !sameLook(before, after)
-        || started(before) != started(after) || full(before) != full(after))
-        return rect();
-    // In device pixels of the window's whole ratio: where the ratio is not whole, the columns of
-    // the layout that hold the change, which cover the device pixels that hold it.
-    const qreal ratio = std::max(qreal(1), std::floor(devicePixelRatioF()));
-    const std::optional<int> from = edgeAt(before, ratio);
-    const std::optional<int> to = edgeAt(after, ratio);
-    if (!from || !to || *from == *to)
-        return {};
-    const int width = qRound(this->width() * ratio);
-    const int end = qRound(EndPx * ratio);
-    int left = std::min(*from, *to) - qRound(EdgeBeforePx * ratio);
-    int right = std::max(*from, *to) + qRound(EdgeAfterPx * ratio);
-    if (left < end)
-        left = 0;
-    if (right > width - end)
-        right = width;
-    const int logicalLeft = int(std::floor(left / ratio));
-    return QRect(logicalLeft, 0, int(std::ceil(right / ratio)) - logicalLeft, height());
 }
 
 }  // namespace ulmetra::ui

@@ -4,101 +4,110 @@
 #pragma once
 
 #include <QImage>
+#include <QPalette>
 #include <QPointF>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStyleOptionProgressBar>
 
-#include <array>
+#include <map>
+#include <memory>
 #include <optional>
-#include <vector>
+#include <utility>
+
+class QStyle;
 
 namespace ulmetra::ui {
 
-// The progress bar, looking exactly as the style draws it, but repainted by copying pixels.
+// The progress bar, looking exactly as the style in use draws it, but repainted by copying
+// pixels while it counts.
 //
-// Qt's raster engine hands every blend of 96 spans or more (rows of a shape, pixels of an
-// antialiased line) to a thread pool and waits for it. The style's bar is 229 rows tall and 361
-// wide, so each repaint woke pool threads and the window's thread several times a second. Here the
-// style only ever draws into tiles small enough to stay on the window's thread, and only a few
-// columns of the bar: its two ends, the columns around the chunk's edge, and one column each of
-// chunk and groove, which every other column of theirs repeats. A paint puts these pieces side by
-// side. Where the chunk's edge comes near an end, the columns from that end to the edge are drawn
-// for that paint, and so are the columns around the edge where the device pixel ratio is not whole
-// (125 %, 150 %): the edge then falls on a different part of a pixel at each step.
+// A style's bar is large (361 x 229 pixels as laid out) and some styles take a millisecond to draw
+// it, with fills that Qt 6.4 shares with its thread pool. So the bar learns, once for each look
+// and range, what it may copy, from pictures the style draws of this bar in this place:
+// - the full and the empty bar;
+// - how the style turns a value into the chunk's width (whole pixels rounded down or to nearest),
+//   and how many columns around the chunk's edge differ from both the full and the empty bar;
+// - a picture of those columns for each value whose edge lies near an end, and one for each place
+//   within a device pixel that an edge can take elsewhere, which is moved along with the edge.
+// A value's bar is then the full bar's columns left of its edge, the edge's picture, and the empty
+// bar's columns right of it. Before relying on that, the bar checks it: it draws further values
+// whole and compares them with what it would copy. A style that fails the check (one that draws
+// the chunk in blocks, or its edge across pixels, or that changes columns far from the edge) is
+// drawn whole by the style at each change, and only the columns that changed are shown anew.
 //
 // A change of range or value repaints only the columns that change, at the window's next paint,
 // together with whatever else the same handler changed: QProgressBar::setValue would repaint the
-// whole bar at once.
+// whole bar at once. A change of style, palette, font or scale, or a move to another place or
+// screen, makes the bar learn again.
 class CopyPaintedBar : public QProgressBar
 {
 public:
     explicit CopyPaintedBar(QWidget *parent);
+    ~CopyPaintedBar() override;
     Q_DISABLE_COPY_MOVE(CopyPaintedBar)
 
     // Sets the range 0..maximum and the value; the changed columns are painted with the window's
     // next paint.
     void showProgress(int maximum, int value);
 
+    // How the bar is painted for its current look: learnt and copied, drawn whole by the style at
+    // each change, or not learnt yet. For tests and the benchmark's report.
+    enum class Painting { NotLearnt, Copied, DrawnWhole };
+    Painting painting() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     // As QProgressBar's, but a bar that shows no text gets none: QProgressBar formats its
     // percentage through the locale for every option, twice a tick.
     void initStyleOption(QStyleOptionProgressBar *option) const override;
 
 private:
-    // One run of device columns of the painted bar: the image's columns from sourceLeft on, or its
-    // one column sourceLeft repeated.
-    struct Piece
+    // Everything the style's drawing depends on besides the range and the value, and where the bar
+    // lies on the device (its pixels depend on the device rows and columns it is drawn on).
+    struct Look
     {
-        const QImage *image;
-        int left;
-        int right;
-        int sourceLeft;
-        bool repeated;
+        QPointer<QStyle> style;
+        QString styleName;
+        QPalette palette;
+        QPalette::ColorGroup group = QPalette::Active;
+        QFont font;
+        QRect rect;
+        int state = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        qreal ratio = 0;
+        QPointF origin;  // the bar's top left on the device, in device pixels
+        QColor background;
+        bool operator==(const Look &other) const;
     };
-    enum class Cached { LeftEnd, StartedLeftEnd, RightEnd, FullRightEnd, Chunk, Groove, Edge };
-    // Where the bar lies on the device: the device row its top lies in, and how far into their
-    // device pixels its left and top edges lie (0 on whole pixels). The bar's device columns and
-    // rows count from the pixels its left and top edges lie in.
-    struct Placement
-    {
-        int top = 0;
-        QPointF into;
-        bool operator==(const Placement &other) const = default;
-    };
+    struct Learnt;
+    class PictureDrawer;
 
-    // Whether a bar of this orientation and range can be painted from pieces; otherwise the style
-    // draws it.
     static bool copyable(const QStyleOptionProgressBar &option);
-    // Where the bar's pieces go for this option, left to right; columns drawn for this paint
-    // only are kept in drawnNow.
-    std::vector<Piece> piecesFor(const QStyleOptionProgressBar &option, qreal ratio,
-                                 const Placement &placement, QImage &drawnNow);
+    std::optional<Look> lookFor(const QTransform &toDevice) const;
+    Look lookOnScreen() const;
     // Device columns [left, right) of the bar as the style draws it with option, on the background
-    // it lies on, drawn tile by tile.
-    QImage drawnColumns(const QStyleOptionProgressBar &option, qreal ratio,
-                        const Placement &placement, int left, int right) const;
-    // Forgets the pieces when the bar's look changed since they were drawn.
-    void refreshPieces(const QStyleOptionProgressBar &option, qreal ratio,
-                       const Placement &placement);
-    const QImage &cached(Cached which);
-    int contentsWidth(const QStyleOptionProgressBar &option) const;
-    // The chunk's edge in device pixels from the bar's left, or nullopt when the bar shows no edge
-    // (empty or full).
-    std::optional<int> edgeAt(const QStyleOptionProgressBar &option, qreal ratio) const;
-    // The edge of the half-full bar that the edge piece is drawn from.
-    int middleEdge(const QStyleOptionProgressBar &option, qreal ratio) const;
-    static bool edgeFitsBetweenEnds(int edge, int width, qreal ratio);
+    // it lies on, drawn where the bar lies on the device.
+    QImage drawn(const Look &look, const QStyleOptionProgressBar &option, int left,
+                 int right) const;
+    QStyleOptionProgressBar optionAt(int maximum, int value) const;
+    Learnt &learntFor(const Look &look, const QStyleOptionProgressBar &option);
+    void learn(Learnt &learnt, const QStyleOptionProgressBar &option) const;
+    // The device columns that differ from the full bar's on the left and the empty bar's on the
+    // right, as [left, right); empty at either end of the range.
+    std::pair<int, int> edgeColumns(const Learnt &learnt, int value) const;
+    // The picture of those columns for value; drawn when it was not learnt.
+    QImage edgePicture(Learnt &learnt, int value) const;
+    // The whole bar for value as the pieces make it.
+    QImage composedOf(Learnt &learnt, int value) const;
+    QRect changedArea(int maximum, int before, int after) const;
     QColor backgroundColor() const;
-    QRect changedArea(const QStyleOptionProgressBar &before,
-                      const QStyleOptionProgressBar &after) const;
+    void forget();
 
-    // The pieces, drawn for the look they were drawn with.
-    std::array<QImage, 7> m_pieces;
-    QStyleOptionProgressBar m_piecesOption;
-    QColor m_piecesBackground;
-    qreal m_piecesRatio = 0;
-    Placement m_piecesPlacement;
+    std::unique_ptr<Learnt> m_learnt;
+    mutable std::unique_ptr<PictureDrawer> m_pictureDrawer;  // draws the pictures; never shown
     bool m_valueShown = false;  // showProgress changed the range or the value
 };
 

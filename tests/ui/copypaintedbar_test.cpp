@@ -3,10 +3,15 @@
 
 #include "copypaintedbar.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+
+#include <memory>
 
 using ulmetra::ui::CopyPaintedBar;
 
@@ -83,12 +88,27 @@ class CopyPaintedBarTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void paint_everyValue_looksAsTheStyleDrawsIt_data();
     void paint_everyValue_looksAsTheStyleDrawsIt();
     void showProgress_stepsAndJumps_leavesNoStalePixelOnScreen_data();
     void showProgress_stepsAndJumps_leavesNoStalePixelOnScreen();
     void showProgress_oneStep_repaintsOnlyAroundTheEdge();
+    void lookChange_whileShown_repaintsAsTheNewLookDraws_data();
+    void lookChange_whileShown_repaintsAsTheNewLookDraws();
 };
+
+void CopyPaintedBarTest::initTestCase()
+{
+    // Each registration names the style it runs under; one that is not installed cannot run.
+    const QByteArray wanted = qgetenv("QT_STYLE_OVERRIDE");
+    if (!wanted.isEmpty()
+        && QApplication::style()->name().compare(QString::fromLatin1(wanted), Qt::CaseInsensitive)
+            != 0)
+        QSKIP(qPrintable(QStringLiteral("the style %1 is not installed (styles: %2)")
+                             .arg(QString::fromLatin1(wanted),
+                                  QStyleFactory::keys().join(QStringLiteral(", ")))));
+}
 
 void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt_data()
 {
@@ -201,6 +221,81 @@ void CopyPaintedBarTest::showProgress_oneStep_repaintsOnlyAroundTheEdge()
     QCOMPARE(watch.painted.boundingRect().height(), 229);
     QVERIFY2(watch.painted.boundingRect().width() <= 16,
              qPrintable(QString::number(watch.painted.boundingRect().width())));
+}
+
+void CopyPaintedBarTest::lookChange_whileShown_repaintsAsTheNewLookDraws_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("another style") << "style";
+    QTest::newRow("a dark palette") << "palette";
+    QTest::newRow("another font") << "font";
+    QTest::newRow("disabled") << "disabled";
+    QTest::newRow("another scale") << "scale";
+}
+
+void CopyPaintedBarTest::lookChange_whileShown_repaintsAsTheNewLookDraws()
+{
+    QFETCH(QString, change);
+
+    BarWindow<CopyPaintedBar> copied(QSize(361, 229));
+    BarWindow<QProgressBar> drawn(QSize(361, 229));
+    drawn.bar->setRange(0, 120);
+    copied.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
+    const auto showAndCompare = [&](int value) {
+        copied.bar->showProgress(120, value);
+        drawn.bar->setValue(value);
+        QCoreApplication::processEvents();
+        return firstDifference(copied.onScreen(), drawn.rendered(1));
+    };
+    QCOMPARE(showAndCompare(60), QString());
+    QCOMPARE(showAndCompare(59), QString());
+
+    // The style first drew the bar in its own look; the new one is the same for both bars.
+    std::unique_ptr<QStyle> other;
+    if (change == "style") {
+        const QString current = QApplication::style()->name();
+        other.reset(QStyleFactory::create(
+            current.compare(QStringLiteral("windows"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("Fusion")
+                : QStringLiteral("Windows")));
+        QVERIFY(other);
+        copied.bar->setStyle(other.get());
+        drawn.bar->setStyle(other.get());
+    } else if (change == "palette") {
+        QPalette dark = copied.bar->palette();
+        dark.setColor(QPalette::Window, QColor(40, 40, 44));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::Button, QColor(50, 50, 54));
+        dark.setColor(QPalette::Highlight, QColor(200, 120, 40));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        copied.bar->setPalette(dark);
+        drawn.bar->setPalette(dark);
+    } else if (change == "font") {
+        QFont larger = copied.bar->font();
+        larger.setPointSize(larger.pointSize() + 6);
+        copied.bar->setFont(larger);
+        drawn.bar->setFont(larger);
+    } else if (change == "disabled") {
+        copied.bar->setEnabled(false);
+        drawn.bar->setEnabled(false);
+    } else {
+        // The same bar drawn on a device of another scale, and back.
+        for (const qreal ratio : {2.0, 1.5, 1.0}) {
+            QCOMPARE(firstDifference(copied.rendered(ratio), drawn.rendered(ratio)), QString());
+            copied.bar->showProgress(120, 57);
+            drawn.bar->setValue(57);
+            QCOMPARE(firstDifference(copied.rendered(ratio), drawn.rendered(ratio)), QString());
+        }
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(firstDifference(copied.onScreen(), drawn.rendered(1)), QString());
+    QCOMPARE(showAndCompare(58), QString());
+    QCOMPARE(showAndCompare(1), QString());
+    QCOMPARE(showAndCompare(119), QString());
+    copied.bar->setStyle(nullptr);
+    drawn.bar->setStyle(nullptr);
 }
 
 QTEST_MAIN(CopyPaintedBarTest)
