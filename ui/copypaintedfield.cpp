@@ -3,6 +3,7 @@
 
 #include "copypaintedfield.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -54,10 +55,11 @@ QRect differingArea(const QImage &a, const QImage &b)
 
 bool CopyPaintedField::Look::operator==(const Look &other) const
 {
-    return font == other.font && palette == other.palette && group == other.group
-        && size == other.size && ratio == other.ratio && active == other.active
-        && enabled == other.enabled && alignment == other.alignment && margins == other.margins
-        && background == other.background;
+    return style == other.style && styleName == other.styleName && frame == other.frame
+        && hovered == other.hovered && font == other.font && palette == other.palette
+        && group == other.group && size == other.size && ratio == other.ratio
+        && active == other.active && enabled == other.enabled && alignment == other.alignment
+        && margins == other.margins && background == other.background;
 }
 
 CopyPaintedField::CopyPaintedField(QWidget *parent)
@@ -97,7 +99,10 @@ bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &regio
         m_look = look;
         m_inks.clear();
         m_empty = drawnWith(QString(), ratio);
+        m_copies = picturesMakeWhatIsDrawn(ratio);
     }
+    if (!m_copies)
+        return false;
     const QString shown = text();
     std::vector<const Ink *> inks;
     QRect inked;
@@ -122,6 +127,42 @@ bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &regio
                 QRectF(QPointF(ink->topLeft) / ratio, QSizeF(ink->image.size()) / ratio),
                 ink->image);
         }
+    }
+    return true;
+}
+
+void CopyPaintedField::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+        // Drawn anew at the next paint.
+        m_look = Look {};
+        update();
+        break;
+    default:
+        break;
+    }
+    QLineEdit::changeEvent(event);
+}
+
+bool CopyPaintedField::picturesMakeWhatIsDrawn(qreal ratio)
+{
+    for (const QString &sample :
+         {QStringLiteral("59"), QStringLiteral(" 0"), QStringLiteral("-1")}) {
+        QImage composed = m_empty;
+        QPainter painter(&composed);
+        for (int place = 0; place < sample.size(); ++place) {
+            const Ink &ink = inkOf(sample.at(place), place, ratio);
+            if (!ink.image.isNull())
+                painter.drawImage(
+                    QRectF(QPointF(ink.topLeft) / ratio, QSizeF(ink.image.size()) / ratio),
+                    ink.image);
+        }
+        painter.end();
+        if (composed != drawnWith(sample, ratio))
+            return false;
     }
     return true;
 }
@@ -151,9 +192,19 @@ bool CopyPaintedField::copyable() const
 
 CopyPaintedField::Look CopyPaintedField::currentLook(qreal ratio) const
 {
-    return {font(),           palette(),   palette().currentColorGroup(),
-            size(),           ratio,       isActiveWindow(),
-            isEnabled(),      alignment(), textMargins(),
+    return {style(),
+            style()->name(),
+            hasFrame(),
+            underMouse() && testAttribute(Qt::WA_Hover),
+            font(),
+            palette(),
+            palette().currentColorGroup(),
+            size(),
+            ratio,
+            isActiveWindow(),
+            isEnabled(),
+            alignment(),
+            textMargins(),
             backgroundColor()};
 }
 
@@ -165,6 +216,8 @@ QImage CopyPaintedField::drawnWith(const QString &text, qreal ratio)
         m_twin->setFocusPolicy(Qt::NoFocus);
         m_twin->hide();
     }
+    if (m_twin->style() != style())
+        m_twin->setStyle(style());
     m_twin->setFont(font());
     m_twin->setPalette(palette());
     m_twin->setFrame(hasFrame());

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 
 class QPainter;
+class QStyle;
 
 #include <map>
 #include <utility>
@@ -27,6 +29,10 @@ namespace ulmetra::ui {
 // each other's shapes. Otherwise, and whenever the field has the focus or a selection, QLineEdit
 // paints it. So does the first paint of each text before the field's text ever changed, which
 // keeps the window's first frame as cheap as a plain line edit's.
+//
+// Whenever the look changes (style, palette, font, frame, scale), the pictures are drawn anew and
+// checked first: a few times the field shows are made from them and held against what QLineEdit
+// draws. Where they differ, QLineEdit paints the field in that look.
 class CopyPaintedField : public QLineEdit
 {
 public:
@@ -35,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The pixels one character inks, at its place, in device pixels of the field.
@@ -46,6 +53,10 @@ private:
     // What the pictures depend on besides the text.
     struct Look
     {
+        QPointer<QStyle> style;
+        QString styleName;
+        bool frame = true;
+        bool hovered = false;
         QFont font;
         QPalette palette;
         QPalette::ColorGroup group = QPalette::Active;
@@ -66,12 +77,15 @@ private:
     // The field as QLineEdit draws it with this text, without focus, on the background it lies on.
     QImage drawnWith(const QString &text, qreal ratio);
     const Ink &inkOf(QChar character, int place, qreal ratio);
+    // Whether texts the field shows, made from the pictures, are what QLineEdit draws.
+    bool picturesMakeWhatIsDrawn(qreal ratio);
     QColor backgroundColor() const;
 
     QLineEdit *m_twin = nullptr;  // draws the pictures; never shown
     Look m_look;
     QImage m_empty;
     std::map<std::pair<char16_t, int>, Ink> m_inks;  // by character and place
+    bool m_copies = false;  // the pictures make what QLineEdit draws, checked for this look
     QString m_lastPainted;
     bool m_painted = false;
     bool m_textChanged = false;  // since the first paint

@@ -4,8 +4,11 @@
 #include "copypaintedfield.h"
 #include "fontfamilies.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 using ulmetra::ui::CopyPaintedField;
@@ -50,10 +53,20 @@ class CopyPaintedFieldTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void paint_everyShownTime_looksAsQLineEditDrawsIt_data();
     void paint_everyShownTime_looksAsQLineEditDrawsIt();
     void paint_textChangedWhileIdle_copiesPictures();
 };
+
+void CopyPaintedFieldTest::initTestCase()
+{
+    // Each registration names the style it runs under; one that is not installed cannot run.
+    const QString wanted = QString::fromLatin1(qgetenv("QT_STYLE_OVERRIDE"));
+    if (!wanted.isEmpty()
+        && QApplication::style()->name().compare(wanted, Qt::CaseInsensitive) != 0)
+        QSKIP(qPrintable(QStringLiteral("the style %1 is not installed").arg(wanted)));
+}
 
 void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt_data()
 {
@@ -64,6 +77,7 @@ void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt_data()
     QTest::newRow("minutes field (its two digits do not fit)") << QSize(102, 105) << 1.0;
     QTest::newRow("seconds field at 200 %") << QSize(105, 105) << 2.0;
     QTest::newRow("fitted to a small screen") << QSize(58, 58) << 1.0;
+    QTest::newRow("seconds field at 150 %") << QSize(105, 105) << 1.5;
 }
 
 void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt()
@@ -103,13 +117,27 @@ void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt()
 void CopyPaintedFieldTest::paint_textChangedWhileIdle_copiesPictures()
 {
     FieldWindow<CopyPaintedField> copied(QSize(105, 105));
+    FieldWindow<QLineEdit> drawn(QSize(105, 105));
     copied.field->setText(" 0");
-    copied.rendered(1);
+    // As the time fields while counting: nobody edits it, so it has not the focus.
+    copied.field->setFocusPolicy(Qt::NoFocus);
+    copied.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
+    QCoreApplication::processEvents();
     // The first paint is QLineEdit's own; no pictures are drawn for it.
     QVERIFY(!copied.field->findChild<QLineEdit *>());
-    copied.field->setText("59");
-    copied.rendered(1);
-    QVERIFY(copied.field->findChild<QLineEdit *>());
+    for (const QString &text : {QStringLiteral("59"), QStringLiteral("58"), QStringLiteral(" 7")}) {
+        copied.field->setText(text);
+        QCoreApplication::processEvents();
+        QVERIFY(copied.field->findChild<QLineEdit *>());
+        // What the window's backing store holds, as the screen shows it.
+        drawn.field->setText(text);
+        const QImage onScreen = copied.window.screen()
+                                    ->grabWindow(copied.window.winId())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(onScreen, drawn.rendered(1));
+    }
 }
 
 QTEST_MAIN(CopyPaintedFieldTest)

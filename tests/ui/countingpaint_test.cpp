@@ -100,9 +100,17 @@ void CountingPaintTest::counting_anyBar_paintsOnWindowThreadOnly()
     }
     QTest::mouseClick(child("Start"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    // Pool threads the first frames started (Qt 6.4 shares large fills with its global pool) may
-    // still be idle; from here on none may run, and none may start.
-    const std::map<QString, qint64> before = poolThreadsSwitches();
+    // Pool threads the first frames started (Qt 6.4 shares large fills with its global pool, also
+    // those of the bar's pictures, drawn when the count begins) may still be going back to sleep;
+    // once they all sleep, none may run again, and none may start.
+    std::map<QString, qint64> before = poolThreadsSwitches();
+    for (int settle = 0; settle < 100; ++settle) {
+        QTest::qSleep(10);
+        const std::map<QString, qint64> now = poolThreadsSwitches();
+        if (now == before)
+            break;
+        before = now;
+    }
 
     for (int second = 1; second <= seconds; ++second) {
         passTime(1s);
