@@ -302,9 +302,6 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
     }
 
     Learnt &learnt = learntFor(*look, option);
-    static int learns = 0;
-    qWarning("DBG paint v %d copied %d", option.progress, int(learnt.copied));
-    (void)learns;
     struct Part
     {
         const QImage *image;
