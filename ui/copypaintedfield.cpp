@@ -86,20 +86,20 @@ void CopyPaintedField::paintEvent(QPaintEvent *event)
 
 bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &region)
 {
-    // The device decides the ratio: the window's backing store, or the image a grab renders into.
+    // The device decides the ratio and the place: the window's backing store, or the image a grab
+    // renders into. Pictures are drawn on the device's own rows and columns, so a field that lies
+    // partly off the device, or turned, is left to QLineEdit.
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = toDevice.m11();
-    const bool wholePixels = toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio
-        && ratio >= 1 && std::floor(ratio) == ratio && std::floor(toDevice.dx()) == toDevice.dx()
-        && std::floor(toDevice.dy()) == toDevice.dy();
-    if (!wholePixels || !copyable())
+    if (toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio || ratio <= 0
+        || toDevice.dx() < 0 || toDevice.dy() < 0 || !copyable())
         return false;
-    const Look look = currentLook(ratio);
+    const Look look = currentLook(ratio, QPointF(toDevice.dx(), toDevice.dy()));
     if (!(look == m_look)) {
         m_look = look;
         m_inks.clear();
-        m_empty = drawnWith(QString(), ratio);
-        m_copies = picturesMakeWhatIsDrawn(ratio);
+        m_empty = drawnWith(QString());
+        m_copies = picturesMakeWhatIsDrawn();
     }
     if (!m_copies)
         return false;
@@ -107,7 +107,7 @@ bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &regio
     std::vector<const Ink *> inks;
     QRect inked;
     for (int place = 0; place < shown.size(); ++place) {
-        const Ink &ink = inkOf(shown.at(place), place, ratio);
+        const Ink &ink = inkOf(shown.at(place), place);
         if (ink.image.isNull())
             continue;
         const QRect area(ink.topLeft, ink.image.size());
@@ -117,16 +117,22 @@ bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &regio
         inked |= area;
         inks.push_back(&ink);
     }
+    // From here on the painter counts in device pixels from the field's first device column and
+    // row, so that every picture is copied pixel for pixel, also where the field lies across
+    // pixels.
+    const QPointF origin(std::floor(look.origin.x()), std::floor(look.origin.y()));
+    const QPointF into = look.origin - origin;
+    painter.setWorldTransform(
+        QTransform(1 / ratio, 0, 0, 1 / ratio, -into.x() / ratio, -into.y() / ratio));
+    const QRectF field(QPointF(0, 0), QSizeF(size()));
     for (const QRect &area : region) {
         // A rectangle at a time keeps the clip a rectangle, inside which images are copied row
         // by row.
-        painter.setClipRect(area);
-        painter.drawImage(QRectF(rect()), m_empty);
-        for (const Ink *ink : inks) {
-            painter.drawImage(
-                QRectF(QPointF(ink->topLeft) / ratio, QSizeF(ink->image.size()) / ratio),
-                ink->image);
-        }
+        painter.setClipRect(
+            toDevice.mapRect(QRectF(area).intersected(field)).translated(-origin).toAlignedRect());
+        painter.drawImage(QPointF(0, 0), m_empty);
+        for (const Ink *ink : inks)
+            painter.drawImage(QPointF(ink->topLeft), ink->image);
     }
     return true;
 }
@@ -147,21 +153,19 @@ void CopyPaintedField::changeEvent(QEvent *event)
     QLineEdit::changeEvent(event);
 }
 
-bool CopyPaintedField::picturesMakeWhatIsDrawn(qreal ratio)
+bool CopyPaintedField::picturesMakeWhatIsDrawn()
 {
     for (const QString &sample :
          {QStringLiteral("59"), QStringLiteral(" 0"), QStringLiteral("-1")}) {
         QImage composed = m_empty;
         QPainter painter(&composed);
         for (int place = 0; place < sample.size(); ++place) {
-            const Ink &ink = inkOf(sample.at(place), place, ratio);
+            const Ink &ink = inkOf(sample.at(place), place);
             if (!ink.image.isNull())
-                painter.drawImage(
-                    QRectF(QPointF(ink.topLeft) / ratio, QSizeF(ink.image.size()) / ratio),
-                    ink.image);
+                painter.drawImage(QPointF(ink.topLeft), ink.image);
         }
         painter.end();
-        if (composed != drawnWith(sample, ratio))
+        if (composed != drawnWith(sample))
             return false;
     }
     return true;
@@ -190,25 +194,28 @@ bool CopyPaintedField::copyable() const
     return widthUsed <= contents.width() - 2 * LineEditTextMarginPx;
 }
 
-CopyPaintedField::Look CopyPaintedField::currentLook(qreal ratio) const
+CopyPaintedField::Look CopyPaintedField::currentLook(qreal ratio, const QPointF &origin) const
 {
-    return {style(),
-            style()->name(),
-            hasFrame(),
-            underMouse() && testAttribute(Qt::WA_Hover),
-            font(),
-            palette(),
-            palette().currentColorGroup(),
-            size(),
-            ratio,
-            isActiveWindow(),
-            isEnabled(),
-            alignment(),
-            textMargins(),
-            backgroundColor()};
+    Look look;
+    look.style = style();
+    look.styleName = style()->name();
+    look.frame = hasFrame();
+    look.hovered = underMouse() && testAttribute(Qt::WA_Hover);
+    look.font = font();
+    look.palette = palette();
+    look.group = palette().currentColorGroup();
+    look.size = size();
+    look.ratio = ratio;
+    look.origin = origin;
+    look.active = isActiveWindow();
+    look.enabled = isEnabled();
+    look.alignment = alignment();
+    look.margins = textMargins();
+    look.background = backgroundColor();
+    return look;
 }
 
-QImage CopyPaintedField::drawnWith(const QString &text, qreal ratio)
+QImage CopyPaintedField::drawnWith(const QString &text)
 {
     if (!m_twin) {
         m_twin = new QLineEdit(this);
@@ -225,20 +232,34 @@ QImage CopyPaintedField::drawnWith(const QString &text, qreal ratio)
     m_twin->setTextMargins(textMargins());
     m_twin->resize(size());
     m_twin->setText(text);
-    QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(backgroundColor());
-    m_twin->render(&picture, QPoint(), QRegion(), {});
-    return picture;
+    // Drawn on an image on which the field lies where it lies on the device: glyphs and
+    // gradients come out a little differently at other device pixels.
+    const qreal ratio = m_look.ratio;
+    const QPoint originPixel(int(std::floor(m_look.origin.x())),
+                             int(std::floor(m_look.origin.y())));
+    const QPointF into = m_look.origin - QPointF(originPixel);
+    const QSize pixels(int(std::ceil(into.x() + width() * ratio - 1e-9)),
+                       int(std::ceil(into.y() + height() * ratio - 1e-9)));
+    QImage scratch(originPixel.x() + pixels.width(), originPixel.y() + pixels.height(),
+                   QImage::Format_RGB32);
+    const QRgb background = backgroundColor().rgb();
+    for (int row = originPixel.y(); row < scratch.height(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(scratch.scanLine(row));
+        std::fill(line + originPixel.x(), line + scratch.width(), background);
+    }
+    scratch.setDevicePixelRatio(ratio);
+    m_twin->render(&scratch, (m_look.origin / ratio).toPoint(), QRegion(), {});
+    scratch.setDevicePixelRatio(1);
+    return scratch.copy(QRect(originPixel, pixels));
 }
 
-const CopyPaintedField::Ink &CopyPaintedField::inkOf(QChar character, int place, qreal ratio)
+const CopyPaintedField::Ink &CopyPaintedField::inkOf(QChar character, int place)
 {
     auto found = m_inks.find({character.unicode(), place});
     if (found != m_inks.end())
         return found->second;
     // The character alone at its place: spaces before it take the places of the others.
-    const QImage drawn = drawnWith(QString(place, QLatin1Char(' ')) + character, ratio);
+    const QImage drawn = drawnWith(QString(place, QLatin1Char(' ')) + character);
     const QRect area = differingArea(drawn, m_empty);
     Ink ink;
     if (!area.isEmpty()) {

@@ -44,7 +44,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The pixels one character inks, at its place, in device pixels of the field.
+    // The pixels one character inks, at its place, in device pixels from the field's first device
+    // column and row.
     struct Ink
     {
         QImage image;  // null for a character that inks nothing, such as a space
@@ -62,6 +63,7 @@ private:
         QPalette::ColorGroup group = QPalette::Active;
         QSize size;
         qreal ratio = 0;
+        QPointF origin;  // the field's top left on the device, in device pixels
         bool active = false;
         bool enabled = false;
         Qt::Alignment alignment;
@@ -73,12 +75,13 @@ private:
     // Paints the field from its pictures; false when they cannot show it.
     bool paintFromPictures(QPainter &painter, const QRegion &region);
     bool copyable() const;
-    Look currentLook(qreal ratio) const;
-    // The field as QLineEdit draws it with this text, without focus, on the background it lies on.
-    QImage drawnWith(const QString &text, qreal ratio);
-    const Ink &inkOf(QChar character, int place, qreal ratio);
+    Look currentLook(qreal ratio, const QPointF &origin) const;
+    // The field as QLineEdit draws it with this text, without focus, on the background it lies on,
+    // in device pixels of the look's place.
+    QImage drawnWith(const QString &text);
+    const Ink &inkOf(QChar character, int place);
     // Whether texts the field shows, made from the pictures, are what QLineEdit draws.
-    bool picturesMakeWhatIsDrawn(qreal ratio);
+    bool picturesMakeWhatIsDrawn();
     QColor backgroundColor() const;
 
     QLineEdit *m_twin = nullptr;  // draws the pictures; never shown

@@ -78,6 +78,8 @@ void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt_data()
     QTest::newRow("seconds field at 200 %") << QSize(105, 105) << 2.0;
     QTest::newRow("fitted to a small screen") << QSize(58, 58) << 1.0;
     QTest::newRow("seconds field at 150 %") << QSize(105, 105) << 1.5;
+    QTest::newRow("minutes field at 125 %") << QSize(102, 105) << 1.25;
+    QTest::newRow("fitted at 175 %") << QSize(58, 58) << 1.75;
 }
 
 void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt()
