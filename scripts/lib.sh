@@ -54,11 +54,13 @@ test_packages=(
 # scripts/bench: a private X server, synthetic clicks, Xlib with the DAMAGE extension for the
 # start-up watcher, and valgrind's callgrind to count the instructions of a start. Two font sets:
 # the program's own fonts (IPA Gothic, the IPA Mincho it recommends, and fontconfig's DejaVu), and
-# a desktop's, with the Noto families of a desktop that shows Japanese.
+# a desktop's, with the Noto families of a desktop that shows Japanese. The desktop styles, to count
+# in them.
 bench_packages=(
   "${run_packages[@]}"
   xvfb xdotool x11-utils libx11-dev libxdamage-dev valgrind
   fonts-ipafont-mincho fonts-dejavu-core fonts-noto fonts-noto-cjk
+  "${desktop_style_packages[@]}"
 )
 
 # Installs the named Debian packages that are missing; silent when none is.

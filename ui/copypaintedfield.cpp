@@ -69,6 +69,51 @@ CopyPaintedField::CopyPaintedField(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void CopyPaintedField::showText(const QString &text)
+{
+    const QString before = this->text();
+    if (text == before)
+        return;
+    // Changed without a paint of its own; the area that changed is marked below.
+    const bool painting = !testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, !painting);
+    update(changedArea(before, text));
+}
+
+QRect CopyPaintedField::changedArea(const QString &before, const QString &after)
+{
+    // Only where the pictures painted the last text and will paint the next, in the look they
+    // were drawn for: the paint compares the look again and draws anew if it changed.
+    const qreal ratio = devicePixelRatioF();
+    const QPoint offset = mapTo(window(), QPoint(0, 0));
+    const Look look = currentLook(ratio, QPointF(offset) * ratio);
+    if (!m_textChanged || !m_copies || before != m_lastPainted || !(look == m_look)
+        || before.size() != after.size() || !copyable())
+        return rect();
+    QRect inked;
+    for (int place = 0; place < after.size(); ++place) {
+        if (before.at(place) == after.at(place))
+            continue;
+        for (const QChar character : {before.at(place), after.at(place)}) {
+            if (!standsAlone(character))
+                return rect();
+            const Ink &ink = inkOf(character, place);
+            if (!ink.image.isNull())
+                inked |= QRect(ink.topLeft, ink.image.size());
+        }
+    }
+    if (inked.isEmpty())
+        return {};
+    // Device pixels of the pictures, in layout pixels of the field, rounded outwards.
+    const QPointF into
+        = m_look.origin - QPointF(std::floor(m_look.origin.x()), std::floor(m_look.origin.y()));
+    const QRectF area((inked.left() - into.x()) / ratio, (inked.top() - into.y()) / ratio,
+                      inked.width() / ratio, inked.height() / ratio);
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
+}
+
 void CopyPaintedField::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);

@@ -39,6 +39,11 @@ public:
     explicit CopyPaintedField(QWidget *parent);
     Q_DISABLE_COPY_MOVE(CopyPaintedField)
 
+    // Sets the text; while the field is painted from its pictures, only the pixels of the
+    // characters that changed are painted anew, at the window's next paint (QLineEdit::setText
+    // repaints the whole field).
+    void showText(const QString &text);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -75,6 +80,9 @@ private:
     // Paints the field from its pictures; false when they cannot show it.
     bool paintFromPictures(QPainter &painter, const QRegion &region);
     bool copyable() const;
+    // The part of the field that changes from one text to the other; all of it unless both are
+    // painted from the pictures of the current look.
+    QRect changedArea(const QString &before, const QString &after);
     Look currentLook(qreal ratio, const QPointF &origin) const;
     // The field as QLineEdit draws it with this text, without focus, on the background it lies on,
     // in device pixels of the look's place.

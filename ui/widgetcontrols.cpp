@@ -3,6 +3,8 @@
 
 #include "widgetcontrols.h"
 
+#include "copypaintedfield.h"
+
 #include "copypaintedbar.h"
 
 #include <QAbstractButton>
@@ -24,7 +26,12 @@ std::string LineEditBox::text() const
 void LineEditBox::setText(const std::string &text)
 {
     const QString newText = QString::fromStdString(text);
-    if (m_edit->text() != newText)
+    if (m_edit->text() == newText)
+        return;
+    // A time field paints only the characters that changed.
+    if (auto *field = dynamic_cast<CopyPaintedField *>(m_edit))
+        field->showText(newText);
+    else
         m_edit->setText(newText);
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
@@ -57,6 +58,7 @@ private slots:
     void paint_everyShownTime_looksAsQLineEditDrawsIt_data();
     void paint_everyShownTime_looksAsQLineEditDrawsIt();
     void paint_textChangedWhileIdle_copiesPictures();
+    void showText_countingDown_repaintsOnlyChangedCharacters();
 };
 
 void CopyPaintedFieldTest::initTestCase()
@@ -139,6 +141,49 @@ void CopyPaintedFieldTest::paint_textChangedWhileIdle_copiesPictures()
                                     .toImage()
                                     .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(onScreen, drawn.rendered(1));
+    }
+}
+
+void CopyPaintedFieldTest::showText_countingDown_repaintsOnlyChangedCharacters()
+{
+    FieldWindow<CopyPaintedField> copied(QSize(105, 105));
+    FieldWindow<QLineEdit> drawn(QSize(105, 105));
+    copied.field->setFocusPolicy(Qt::NoFocus);
+    copied.field->setText("59");
+    copied.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
+    QCoreApplication::processEvents();
+
+    class PaintWatch : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+        QRegion painted;
+    } watch;
+    copied.field->installEventFilter(&watch);
+    // A minute of a countdown, as the seconds field shows it, and the next minute's first second.
+    for (int second = 58; second >= -1; --second) {
+        const QString text = QString::number(second < 0 ? 59 : second).rightJustified(2);
+        watch.painted = QRegion();
+        copied.field->showText(text);
+        QCoreApplication::processEvents();
+        drawn.field->setText(text);
+        const QImage onScreen = copied.window.screen()
+                                    ->grabWindow(copied.window.winId())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(onScreen == drawn.rendered(1), qPrintable(text));
+        // After the first copied paint, a change of the last digit repaints that digit alone.
+        if (second < 57 && second % 10 != 9 && second >= 0)
+            QVERIFY2(watch.painted.boundingRect().width() < copied.field->width() / 2,
+                     qPrintable(QStringLiteral("%1: %2 px wide")
+                                    .arg(text)
+                                    .arg(watch.painted.boundingRect().width())));
     }
 }
 
