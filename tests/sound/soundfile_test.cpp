@@ -18,9 +18,9 @@
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
-using ulmetra::ui::sound::DecodeResult;
-using ulmetra::ui::sound::decodeSoundBytes;
-using ulmetra::ui::sound::decodeSoundFile;
+using ulmetra::sound::DecodeResult;
+using ulmetra::sound::decodeSoundBytes;
+using ulmetra::sound::decodeSoundFile;
 
 namespace {
 

@@ -23,8 +23,8 @@ using ulmetra::test::mappedSoundLibraries;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
-using ulmetra::ui::TimeUpSound;
-using ulmetra::ui::sound::SoundModuleEntryName;
+using ulmetra::sound::TimeUpSound;
+using ulmetra::sound::SoundModuleEntryName;
 
 namespace {
 
