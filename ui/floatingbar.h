@@ -12,7 +12,6 @@
 class QProgressBar;
 class QRubberBand;
 class QWidget;
-class QWindow;
 
 namespace ulmetra::ui {
 
@@ -46,13 +45,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool moveThroughCompositor();
     void startDrag(const QPoint &pressOffset);
     void followPointer(const QPoint &globalPos);
     void endDrag();
     void drop(const QPoint &globalPos);
     void lift(const QPoint &clientTopLeft);
-    static void dressAsToolWindow(QWindow *window);
 
     QProgressBar *m_bar;
     QWidget *m_mainWindow;

@@ -32,6 +32,9 @@
 //       Where the window would not fit its screen, ScreenFit (screenfit.h) picks one factor and
 //       LayoutScale (layoutscale.h) draws every place and font by it, ScaledIndicatorStyle
 //       (scaledindicatorstyle.h) the check box and radio indicators.
+//       What the desktop sees of the windows is said in one place, desktop/desktopwindows.h: the
+//       floating bar lifts its window out and the desktop code dresses it as a tool window and,
+//       on X11, undoes a window manager's minimise or maximise of it.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
 //       in a Wayland session) and Qt's painting switches (paintingchoice.h), prepares the
 //       application (applicationsetup.h: the application's names, its icon, applicationicon.h,
