@@ -7,13 +7,16 @@
 
 #include <QCoreApplication>
 #include <QList>
-#include <QTimer>
 
 namespace ulmetra::ui::desktop {
 
 namespace {
 
-// Once the window manager is done: "show desktop" marks the root window after it hid the windows.
+// How long after a change of the window's state the keeper looks at it: once the window manager is
+// done. A hide waits this long at the most for the root's "show desktop" mark (see
+// nativeEventFilter). A maximise undone in the same instant would leave its state on the window for
+// a few milliseconds only, too short for a program that reads it at the change (xprop -spy) to
+// see it.
 constexpr int SettleMs = 100;
 
 }  // namespace
@@ -34,8 +37,30 @@ NormalStateKeeper::NormalStateKeeper(xcb_connection_t *connection, xcb_window_t 
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
         &std::free);
     m_root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+    watchRootProperties();
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &NormalStateKeeper::undoUnwantedStates);
     // QAbstractNativeEventFilter's destructor removes it again.
     QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+// The root's property changes reach the program only when it asks for them. An event mask is one
+// per client and window, and Qt shares this connection, so this adds to whatever mask Qt chose for
+// the root instead of replacing it.
+void NormalStateKeeper::watchRootProperties()
+{
+    if (m_root == XCB_WINDOW_NONE)
+        return;
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection,
+                                        xcb_get_window_attributes(m_connection, m_root), nullptr),
+        &std::free);
+    if (!attributes || (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE))
+        return;
+    const quint32 mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
 }
 
 bool NormalStateKeeper::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -47,10 +72,15 @@ bool NormalStateKeeper::nativeEventFilter(const QByteArray &eventType, void *mes
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-    if (change->window == m_window && change->atom == m_netWmState && !m_checkPending) {
-        m_checkPending = true;
-        QTimer::singleShot(SettleMs, this, &NormalStateKeeper::undoUnwantedStates);
-    }
+    // A minimise and the start of "show desktop" look the same on the window: it is hidden. Only
+    // the root window's mark (_NET_SHOWING_DESKTOP) tells them apart, and the EWMH does not order
+    // the two: a window manager may mark the root before it hides the windows, or after. So a
+    // change of the mark ends the wait at once. No event tells that no mark is coming, though: a
+    // hide that the root has not explained by the end of the wait is taken for a minimise.
+    if (change->window == m_window && change->atom == m_netWmState && !m_settle.isActive())
+        m_settle.start();
+    else if (change->window == m_root && change->atom == m_showingDesktop && m_settle.isActive())
+        undoUnwantedStates();
     return false;
 }
 
@@ -63,7 +93,7 @@ bool NormalStateKeeper::desktopShowing() const
 
 void NormalStateKeeper::undoUnwantedStates()
 {
-    m_checkPending = false;
+    m_settle.stop();
     const QList<quint32> states = valuesOf(m_connection, m_window, m_netWmState, XCB_ATOM_ATOM);
     QList<xcb_atom_t> unwanted;
     for (const xcb_atom_t state : {m_maximizedVert, m_maximizedHorz, m_fullscreen}) {

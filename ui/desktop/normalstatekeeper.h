@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -28,6 +29,7 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override;
 
 private:
+    void watchRootProperties();
     bool desktopShowing() const;
     void undoUnwantedStates();
     void removeStates(xcb_atom_t first, xcb_atom_t second);
@@ -41,7 +43,8 @@ private:
     const xcb_atom_t m_maximizedHorz;
     const xcb_atom_t m_fullscreen;
     const xcb_atom_t m_showingDesktop;
-    bool m_checkPending = false;
+    // Runs from a change of the window's state until the keeper looks at it.
+    QTimer m_settle;
 };
 
 }  // namespace ulmetra::ui::desktop
