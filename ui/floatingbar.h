@@ -28,7 +28,7 @@ namespace ulmetra::ui {
 // on top, while the main window is minimised; as a tool window it has no taskbar entry. Nor can
 // it be lost through a window manager that offers to minimise it anyway (openbox does): a
 // minimise or maximise of the floating window is undone at once, so it stays in view, where it
-// was and at its size.
+// was and at its size. How the desktop is told all this is in desktop/desktopwindows.h.
 class FloatingBar : public QObject
 {
     Q_OBJECT
