@@ -33,12 +33,12 @@
 #include <new>
 #include <string>
 
-using ulmetra::test::neverEndingWavBytes;
-using ulmetra::ui::TForm1;
 using ulmetra::sound::DecodedSound;
 using ulmetra::sound::DecodeResult;
 using ulmetra::sound::DecodingPlayback;
 using ulmetra::sound::ReapBound;
+using ulmetra::test::neverEndingWavBytes;
+using ulmetra::ui::TForm1;
 
 namespace {
 
