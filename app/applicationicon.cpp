@@ -30,6 +30,11 @@ QIcon applicationIcon()
         if (!installed.isEmpty())
             installedFiles << installed;
     }
+    // The installed files win, though the program carries the same sizes: the desktop looks up
+    // the program's icon there by name for its menu entry, and a distribution or the user (a file
+    // of the same name under ~/.local/share/icons, found first) may replace them, so the window
+    // shows the icon the menu shows. The carried sizes serve where none are installed, as in the
+    // build tree.
     // Each size is read once: QIcon::addFile reads an image to learn its size, and again when the
     // window first asks for it.
     QIcon icon;

@@ -36,7 +36,7 @@
 #include <vector>
 
 using ulmetra::fuzz::check;
-using ulmetra::ui::sound::DecodeResult;
+using ulmetra::sound::DecodeResult;
 
 namespace {
 
@@ -109,15 +109,15 @@ public:
         const char request = 'd';
         check(::write(m_requests, &request, 1) == 1, "the decoder child takes a request");
         const auto deadline = std::chrono::steady_clock::now() + ReplyBound;
-        std::vector<unsigned char> stream(ulmetra::ui::sound::DecodedStreamHeaderBytes);
+        std::vector<unsigned char> stream(ulmetra::sound::DecodedStreamHeaderBytes);
         if (!readFully(stream.data(), stream.size(), deadline)) {
             stop();
             return std::nullopt;
         }
-        const auto length = ulmetra::ui::sound::decodedStreamLength(stream);
+        const auto length = ulmetra::sound::decodedStreamLength(stream);
         check(length.has_value(), "the decoder's stream starts with a header");
         stream.resize(*length);
-        const std::size_t header = ulmetra::ui::sound::DecodedStreamHeaderBytes;
+        const std::size_t header = ulmetra::sound::DecodedStreamHeaderBytes;
         if (!readFully(stream.data() + header, *length - header, deadline)) {
             stop();
             return std::nullopt;
@@ -145,10 +145,10 @@ private:
                 bound.it_value.tv_sec = DecodeCpuBoundUs / 1'000'000;
                 bound.it_value.tv_usec = DecodeCpuBoundUs % 1'000'000;
                 ::setitimer(ITIMER_PROF, &bound, nullptr);
-                const DecodeResult result = ulmetra::ui::sound::decodeSoundFile(m_path);
+                const DecodeResult result = ulmetra::sound::decodeSoundFile(m_path);
                 const itimerval off {};
                 ::setitimer(ITIMER_PROF, &off, nullptr);
-                if (!ulmetra::ui::sound::writeDecodedStream(replies[1], result))
+                if (!ulmetra::sound::writeDecodedStream(replies[1], result))
                     ::_exit(1);
             }
             ::_exit(0);
@@ -215,7 +215,7 @@ void checkOutcome(const DecodeResult &result)
     check(sound.channelCount >= 1 && sound.sampleRateHz >= 1, "a decoded sound has a format");
     check(!sound.samples.empty(), "a decoded sound has samples");
     check(sound.samples.size() % std::size_t(sound.channelCount) == 0, "whole frames only");
-    check(sound.samples.size() <= ulmetra::ui::sound::MaxDecodedSamples, "within the size limit");
+    check(sound.samples.size() <= ulmetra::sound::MaxDecodedSamples, "within the size limit");
     for (float sample : sound.samples)
         check(sample >= -1.0f && sample <= 1.0f, "samples within -1..1, no NaN");
 }
@@ -228,23 +228,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     wav.write(data, size);
 
     // Whatever a decoder's stream may hold, reading it yields a valid outcome or nothing.
-    if (const auto read = ulmetra::ui::sound::readDecodedStream(std::span(data, size)))
+    if (const auto read = ulmetra::sound::readDecodedStream(std::span(data, size)))
         checkOutcome(*read);
 
     static DecoderChild decoder(wav.path());
     const auto stream = decoder.decode();
     if (!stream)
         return 0;
-    const auto fromChild = ulmetra::ui::sound::readDecodedStream(*stream);
+    const auto fromChild = ulmetra::sound::readDecodedStream(*stream);
     check(fromChild.has_value(), "the decoder's stream reads back");
 
-    const DecodeResult fromFile = ulmetra::ui::sound::decodeSoundFile(wav.path());
+    const DecodeResult fromFile = ulmetra::sound::decodeSoundFile(wav.path());
     checkOutcome(fromFile);
     check(fromChild->error == fromFile.error && fromChild->sound.samples == fromFile.sound.samples
               && fromChild->sound.sampleRateHz == fromFile.sound.sampleRateHz
               && fromChild->sound.channelCount == fromFile.sound.channelCount,
           "the decoder process and the decoder here agree");
-    const DecodeResult fromMemory = ulmetra::ui::sound::decodeSoundBytes(std::span(data, size));
+    const DecodeResult fromMemory = ulmetra::sound::decodeSoundBytes(std::span(data, size));
     checkOutcome(fromMemory);
 
     check(fromFile.ok() == fromMemory.ok(), "file and memory agree on whether it plays");

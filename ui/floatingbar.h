@@ -12,7 +12,6 @@
 class QProgressBar;
 class QRubberBand;
 class QWidget;
-class QWindow;
 
 namespace ulmetra::ui {
 
@@ -29,7 +28,7 @@ namespace ulmetra::ui {
 // on top, while the main window is minimised; as a tool window it has no taskbar entry. Nor can
 // it be lost through a window manager that offers to minimise it anyway (openbox does): a
 // minimise or maximise of the floating window is undone at once, so it stays in view, where it
-// was and at its size.
+// was and at its size. How the desktop is told all this is in desktop/desktopwindows.h.
 class FloatingBar : public QObject
 {
     Q_OBJECT
@@ -46,13 +45,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool moveThroughCompositor();
     void startDrag(const QPoint &pressOffset);
     void followPointer(const QPoint &globalPos);
     void endDrag();
     void drop(const QPoint &globalPos);
     void lift(const QPoint &clientTopLeft);
-    static void dressAsToolWindow(QWindow *window);
 
     QProgressBar *m_bar;
     QWidget *m_mainWindow;

@@ -107,7 +107,7 @@ void TForm1::createControls(const TickClock &clock)
     createKeypadAndPresets();
 
     Timer1 = new TickTimer(clock, this);
-    MediaPlayer1 = std::make_unique<TimeUpSound>();
+    MediaPlayer1 = std::make_unique<sound::TimeUpSound>();
     // A sound that fails while it is decoded, after the tick has returned, gets the same box.
     MediaPlayer1->setLateFailureHandler(
         [this](const QString &message) { showErrorBox(this, message); });

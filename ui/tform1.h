@@ -7,11 +7,16 @@
 //
 // core/ holds the timer: the program-wide counters, the one-second tick, the commands and the
 //       time entry, all in core::TimerCore, written against core::Controls and free of Qt.
+// sound/ holds the time-up sound, core::Controls' sound player: sound::TimeUpSound loads the
+//       sound module at the first time-up; the module has timeup.wav decoded in a process of its
+//       own and plays it. It knows no window: it throws core::Error for what fails at once and
+//       hands what fails later to a handler it is given.
 // ui/   holds this window. TForm1 derives from QWidget and from core::TimerCore, whose handlers
 //       are protected: the window's one guarded adaptor, runHandler, is the one way to run them.
 //       tform1.cpp builds every control at its fixed place, area by area, with ControlBuilder
 //       (controlbuilder.h: one shape per kind of control), gives the core FormControls, the
-//       adapters over the widgets (widgetcontrols.h), and owns Timer1 and the time-up sound.
+//       adapters over the widgets (widgetcontrols.h), and owns Timer1 and the time-up sound, which
+//       it only asks to play and whose late failures it shows in the error box.
 //       Timer1 (ticktimer.h) keeps the seconds' schedule, anchored when it is switched on, on a
 //       clock that counts through a suspend; at each of its events it sets itself for the next
 //       second, then hands every second that came due to the window's one entry for them,
@@ -27,6 +32,9 @@
 //       Where the window would not fit its screen, ScreenFit (screenfit.h) picks one factor and
 //       LayoutScale (layoutscale.h) draws every place and font by it, ScaledIndicatorStyle
 //       (scaledindicatorstyle.h) the check box and radio indicators.
+//       What the desktop sees of the windows is said in one place, desktop/desktopwindows.h: the
+//       floating bar lifts its window out and the desktop code dresses it as a tool window and,
+//       on X11, undoes a window manager's minimise or maximise of it.
 // app/  holds main(): it chooses the Qt platform plugin (platformchoice.h: X11 through XWayland
 //       in a Wayland session) and Qt's painting switches (paintingchoice.h), prepares the
 //       application (applicationsetup.h: the application's names, its icon, applicationicon.h,
@@ -108,27 +116,27 @@ private:
     // any exception into the error box.
     void runHandler(const std::function<void()> &handler);
 
-    TimeField *Edit1 = nullptr;                 // hours field, display and entry
-    TimeField *Edit2 = nullptr;                 // minutes field, display and entry
-    TimeField *Edit3 = nullptr;                 // seconds field, display and entry
-    QPushButton *Start = nullptr;               // "スタート"
-    TickTimer *Timer1 = nullptr;                // the one-second tick, on its schedule
-    QPushButton *Stop = nullptr;                // "ストップ"
-    QGroupBox *SYURUI = nullptr;                // "タイマー切り替え", countdown or count-up
-    QLabel *Label1 = nullptr;                   // "時" beside the hours field
-    QLabel *Label2 = nullptr;                   // "分" beside the minutes field
-    QLabel *Label3 = nullptr;                   // "秒" beside the seconds field
-    QGroupBox *GroupBox1 = nullptr;             // the memory row's frame
-    QLineEdit *Edit4 = nullptr;                 // memory of the hours field
-    QLineEdit *Edit5 = nullptr;                 // memory of the minutes field
-    QLineEdit *Edit6 = nullptr;                 // memory of the seconds field
-    QPushButton *LAPBUTTON = nullptr;           // "メモリー"
-    QLabel *Label4 = nullptr;                   // version text
-    QPushButton *RESET = nullptr;               // "リセット", caption in its own red bold font
-    CopyPaintedBar *ProgressBar1 = nullptr;     // remaining or elapsed time, in seconds
-    TouchKeyboard *TouchKeyboard1 = nullptr;    // on-screen numeric keypad
-    QLabel *Label5 = nullptr;                   // note under the progress bar
-    std::unique_ptr<TimeUpSound> MediaPlayer1;  // plays "timeup.wav" at time-up
+    TimeField *Edit1 = nullptr;               // hours field, display and entry
+    TimeField *Edit2 = nullptr;               // minutes field, display and entry
+    TimeField *Edit3 = nullptr;               // seconds field, display and entry
+    QPushButton *Start = nullptr;             // "スタート"
+    TickTimer *Timer1 = nullptr;              // the one-second tick, on its schedule
+    QPushButton *Stop = nullptr;              // "ストップ"
+    QGroupBox *SYURUI = nullptr;              // "タイマー切り替え", countdown or count-up
+    QLabel *Label1 = nullptr;                 // "時" beside the hours field
+    QLabel *Label2 = nullptr;                 // "分" beside the minutes field
+    QLabel *Label3 = nullptr;                 // "秒" beside the seconds field
+    QGroupBox *GroupBox1 = nullptr;           // the memory row's frame
+    QLineEdit *Edit4 = nullptr;               // memory of the hours field
+    QLineEdit *Edit5 = nullptr;               // memory of the minutes field
+    QLineEdit *Edit6 = nullptr;               // memory of the seconds field
+    QPushButton *LAPBUTTON = nullptr;         // "メモリー"
+    QLabel *Label4 = nullptr;                 // version text
+    QPushButton *RESET = nullptr;             // "リセット", caption in its own red bold font
+    CopyPaintedBar *ProgressBar1 = nullptr;   // remaining or elapsed time, in seconds
+    TouchKeyboard *TouchKeyboard1 = nullptr;  // on-screen numeric keypad
+    QLabel *Label5 = nullptr;                 // note under the progress bar
+    std::unique_ptr<sound::TimeUpSound> MediaPlayer1;  // plays "timeup.wav" at time-up
     QCheckBox *CheckBox1 = nullptr;  // "タイムアウト音": play the sound at time-up
     QFrame *Panel1 = nullptr;        // holds the four presets
     QPushButton *Button2 = nullptr;  // "５分間" preset

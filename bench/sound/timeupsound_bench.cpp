@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    ulmetra::ui::TimeUpSound sound;
+    ulmetra::sound::TimeUpSound sound;
     QElapsedTimer clock;
     QString lastFailure;
     sound.setLateFailureHandler([&](const QString &message) {
@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
     std::vector<double> inProcess;
     for (int run = 0; run <= runs; ++run) {
         clock.start();
-        const auto result = ulmetra::ui::sound::decodeSoundFile("timeup.wav");
+        const auto result = ulmetra::sound::decodeSoundFile("timeup.wav");
         if (!result.ok())
             return 1;
         if (run > 0)

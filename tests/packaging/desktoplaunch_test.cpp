@@ -213,9 +213,9 @@ void DesktopLaunchTest::menuStart_countdownEnds_playsInstalledChime()
     QVERIFY(PulseServer::stopRecording(recorder));
     QCOMPARE(visibleWindows(), QStringList {QString::number(m_window)});
 
-    const auto chime = ulmetra::ui::sound::decodeSoundFile(installedChime().toStdString());
+    const auto chime = ulmetra::sound::decodeSoundFile(installedChime().toStdString());
     QVERIFY2(chime.ok(), chime.error.c_str());
-    const auto recording = ulmetra::ui::sound::decodeSoundFile(
+    const auto recording = ulmetra::sound::decodeSoundFile(
         m_work.filePath(QStringLiteral("heard.wav")).toStdString());
     QVERIFY2(recording.ok(), recording.error.c_str());
     const auto inFile = heard(chime.sound);

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <limits>
 
-using ulmetra::ui::sound::DecodedStreamHeaderBytes;
-using ulmetra::ui::sound::decodedStreamLength;
-using ulmetra::ui::sound::DecodeResult;
-using ulmetra::ui::sound::readDecodedStream;
-using ulmetra::ui::sound::writeDecodedStream;
+using ulmetra::sound::DecodedStreamHeaderBytes;
+using ulmetra::sound::decodedStreamLength;
+using ulmetra::sound::DecodeResult;
+using ulmetra::sound::readDecodedStream;
+using ulmetra::sound::writeDecodedStream;
 
 namespace {
 

@@ -33,12 +33,12 @@
 #include <new>
 #include <string>
 
+using ulmetra::sound::DecodedSound;
+using ulmetra::sound::DecodeResult;
+using ulmetra::sound::DecodingPlayback;
+using ulmetra::sound::ReapBound;
 using ulmetra::test::neverEndingWavBytes;
 using ulmetra::ui::TForm1;
-using ulmetra::ui::sound::DecodedSound;
-using ulmetra::ui::sound::DecodeResult;
-using ulmetra::ui::sound::DecodingPlayback;
-using ulmetra::ui::sound::ReapBound;
 
 namespace {
 
@@ -234,7 +234,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 ms").arg(closedAfterMs)));
 
         ending.start();
-        ulmetra::ui::sound::reapDecodersAtExit();
+        ulmetra::sound::reapDecodersAtExit();
         const qint64 reapedAfterMs = ending.elapsed();
         QVERIFY2(reapedAfterMs >= ReapBound.count() && reapedAfterMs < 2 * ReapBound.count(),
                  qPrintable(QStringLiteral("%1 ms").arg(reapedAfterMs)));
@@ -254,7 +254,7 @@ private slots:
         const QString streamPath = m_workDir.filePath(QStringLiteral("decoded"));
         QFile stream(streamPath);
         QVERIFY(stream.open(QIODevice::WriteOnly));
-        QVERIFY(ulmetra::ui::sound::writeDecodedStream(stream.handle(), decoded));
+        QVERIFY(ulmetra::sound::writeDecodedStream(stream.handle(), decoded));
         stream.close();
 
         QStringList failures;

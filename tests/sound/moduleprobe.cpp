@@ -17,7 +17,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    ulmetra::ui::TimeUpSound sound;
+    ulmetra::sound::TimeUpSound sound;
     sound.setLateFailureHandler([](const QString &message) {
         std::printf("late error: %s\n", message.toUtf8().constData());
         QCoreApplication::exit(0);

@@ -13,10 +13,10 @@
 
 namespace {
 
-using ulmetra::ui::sound::LateFailure;
-using ulmetra::ui::sound::Playback;
-using ulmetra::ui::sound::PlaybackStart;
-using ulmetra::ui::sound::SoundModule;
+using ulmetra::sound::LateFailure;
+using ulmetra::sound::Playback;
+using ulmetra::sound::PlaybackStart;
+using ulmetra::sound::SoundModule;
 
 class ReportingPlayback final : public Playback
 {

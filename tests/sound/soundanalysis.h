@@ -20,7 +20,7 @@ struct Heard
     double rms = 0.0;  // over the loud windows only
 };
 
-inline Heard heard(const ui::sound::DecodedSound &recording, double loudRms = 0.05)
+inline Heard heard(const sound::DecodedSound &recording, double loudRms = 0.05)
 {
     if (recording.channelCount < 1 || recording.sampleRateHz < 100)
         return {};

@@ -15,12 +15,12 @@
 #include <limits>
 #include <memory>
 
+using ulmetra::sound::DecodeResult;
+using ulmetra::sound::decodeSoundBytes;
+using ulmetra::sound::decodeSoundFile;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
-using ulmetra::ui::sound::DecodeResult;
-using ulmetra::ui::sound::decodeSoundBytes;
-using ulmetra::ui::sound::decodeSoundFile;
 
 namespace {
 

@@ -129,7 +129,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.sinkInputs(), QStringList(), 10'000);
         QVERIFY(PulseServer::stopRecording(recorder));
 
-        const auto recording = ulmetra::ui::sound::decodeSoundFile("heard.wav");
+        const auto recording = ulmetra::sound::decodeSoundFile("heard.wav");
         QVERIFY2(recording.ok(), recording.error.c_str());
         const auto tone = heard(recording.sound);
         const QString measured = QStringLiteral("audible %1 s over %2 s, RMS %3")
@@ -150,7 +150,7 @@ private slots:
     {
         QFile::remove(QStringLiteral("timeup.wav"));
         QVERIFY(QFile::copy(QStringLiteral(ULMETRA_CHIME_FILE), QStringLiteral("timeup.wav")));
-        const auto chime = ulmetra::ui::sound::decodeSoundFile("timeup.wav");
+        const auto chime = ulmetra::sound::decodeSoundFile("timeup.wav");
         QVERIFY2(chime.ok(), chime.error.c_str());
         const auto inFile = heard(chime.sound);
         QVERIFY(inFile.audibleSeconds > 0.5);
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(PulseServer::stopRecording(recorder));
         QCOMPARE(boxes.texts, QStringList());
 
-        const auto recording = ulmetra::ui::sound::decodeSoundFile("heard.wav");
+        const auto recording = ulmetra::sound::decodeSoundFile("heard.wav");
         QVERIFY2(recording.ok(), recording.error.c_str());
         const auto played = heard(recording.sound);
         const QString measured = QStringLiteral("audible %1 s over %2 s, RMS %3; in the file %4 s, "

@@ -19,12 +19,12 @@
 #include <memory>
 
 using ulmetra::core::Error;
+using ulmetra::sound::SoundModuleEntryName;
+using ulmetra::sound::TimeUpSound;
 using ulmetra::test::mappedSoundLibraries;
 using ulmetra::test::pcm16Samples;
 using ulmetra::test::wavBytes;
 using ulmetra::test::WavEncoding;
-using ulmetra::ui::TimeUpSound;
-using ulmetra::ui::sound::SoundModuleEntryName;
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-namespace ulmetra::ui {
+namespace ulmetra::sound {
 
 namespace {
 
 constexpr char SoundFileName[] = "timeup.wav";
 
 // Where the module sits after installation, relative to the program's folder, and where the
-// build puts it. Both are set by ui/sound/CMakeLists.txt.
+// build puts it. Both are set by sound/CMakeLists.txt.
 constexpr char ModuleFileName[] = ULMETRA_SOUND_MODULE_NAME;
 constexpr char DecoderFileName[] = ULMETRA_SOUND_DECODER_NAME;
 constexpr char InstalledModuleDirFromProgram[] = ULMETRA_SOUND_MODULE_INSTALL_DIR;
@@ -77,7 +77,7 @@ QStringList TimeUpSound::defaultModulePaths()
     return paths;
 }
 
-sound::SoundModule &TimeUpSound::module()
+SoundModule &TimeUpSound::module()
 {
     if (m_module)
         return *m_module;
@@ -99,13 +99,12 @@ sound::SoundModule &TimeUpSound::module()
     auto library = std::make_unique<QLibrary>(path);
     if (!library->load())
         failToLoad(library->errorString());
-    const auto entry
-        = reinterpret_cast<sound::SoundModuleEntry>(library->resolve(sound::SoundModuleEntryName));
+    const auto entry = reinterpret_cast<SoundModuleEntry>(library->resolve(SoundModuleEntryName));
     // QLibrary::resolve() leaves no useful errorString() in Qt 6.4.
     if (!entry)
         failToLoad(QStringLiteral("%1 に関数 %2 がありません")
-                       .arg(path, QLatin1String(sound::SoundModuleEntryName)));
-    sound::SoundModule *module = entry();
+                       .arg(path, QLatin1String(SoundModuleEntryName)));
+    SoundModule *module = entry();
     if (!module)
         failToLoad({});
     const QString decoder
@@ -121,8 +120,8 @@ sound::SoundModule &TimeUpSound::module()
 void TimeUpSound::play()
 {
     m_playback.reset();
-    sound::SoundModule &soundModule = module();
-    sound::PlaybackStart started
+    SoundModule &soundModule = module();
+    PlaybackStart started
         = soundModule.start(SoundFileName, m_decoderPath, [this](const std::string &error) {
               reportLateFailure(cannotPlay(QString::fromStdString(error)));
           });
@@ -149,4 +148,4 @@ void TimeUpSound::reportLateFailure(const QString &message)
         Qt::QueuedConnection);
 }
 
-}  // namespace ulmetra::ui
+}  // namespace ulmetra::sound

@@ -10,7 +10,7 @@
 
 // Decoding of the time-up sound, kept free of Qt and of state of its own so that it can be
 // exercised with arbitrary bytes on its own.
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 // A whole sound as interleaved float frames: channelCount values per frame, each in -1..1.
 struct DecodedSound
@@ -56,4 +56,4 @@ DecodeResult decodeSoundFile(const std::string &path);
 // The same from a file's bytes in memory.
 DecodeResult decodeSoundBytes(std::span<const unsigned char> bytes);
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound

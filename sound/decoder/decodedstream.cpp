@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 namespace {
 
@@ -139,4 +139,4 @@ int runDecoder(const char *path, int fd)
     return writeDecodedStream(fd, decodeSoundFile(path)) ? 0 : 1;
 }
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound

@@ -13,12 +13,10 @@
 
 class QLibrary;
 
-namespace ulmetra::ui {
+namespace ulmetra::sound {
 
-namespace sound {
 class Playback;
 class SoundModule;
-}  // namespace sound
 
 // Plays "timeup.wav" from the current directory at each time-up.
 //
@@ -56,12 +54,12 @@ public:
     static QStringList defaultModulePaths();
 
 private:
-    sound::SoundModule &module();
+    SoundModule &module();
     void reportLateFailure(const QString &message);
 
     QStringList m_modulePaths;  // empty: defaultModulePaths()
     std::unique_ptr<QLibrary> m_library;
-    sound::SoundModule *m_module = nullptr;
+    SoundModule *m_module = nullptr;
     std::string m_decoderPath;  // the decoder program beside the loaded module
     std::function<void(const QString &)> m_lateFailureHandler;
     // Late failures are handed on from here, after the playback that failed has returned to the
@@ -69,7 +67,7 @@ private:
     QObject m_reportContext;
     // Declared last, so that it ends first: whatever its teardown reports still finds the handler
     // and the context above.
-    std::unique_ptr<sound::Playback> m_playback;
+    std::unique_ptr<Playback> m_playback;
 };
 
-}  // namespace ulmetra::ui
+}  // namespace ulmetra::sound

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 class SinkPlayback;
 
@@ -70,4 +70,4 @@ private:
     std::unique_ptr<SinkPlayback> m_sink;
 };
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound

@@ -20,7 +20,7 @@
 #include <optional>
 #include <utility>
 
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 namespace {
 
@@ -395,4 +395,4 @@ void DecodingPlayback::fail(std::string error)
         std::exchange(m_failed, nullptr)(error);
 }
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound

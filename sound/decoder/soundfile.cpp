@@ -18,7 +18,7 @@
 #include <memory>
 #include <system_error>
 
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 namespace {
 
@@ -195,4 +195,4 @@ DecodeResult decodeSoundBytes(std::span<const unsigned char> bytes)
     return decodeOpened(file.get(), info);
 }
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound

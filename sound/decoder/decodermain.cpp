@@ -17,5 +17,5 @@ int main(int argc, char *argv[])
         std::fputs("usage: ulmetra-sound-decoder PATH\n", stderr);
         return 2;
     }
-    return ulmetra::ui::sound::runDecoder(argv[1], STDOUT_FILENO);
+    return ulmetra::sound::runDecoder(argv[1], STDOUT_FILENO);
 }

@@ -18,7 +18,7 @@
 // The stream is a fixed header (magic, kind, sample rate, channel count, value count, all in the
 // machine's own byte order: both ends come from the same build) followed by the float samples or
 // the UTF-8 error text. Nothing that arrives through it is trusted.
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 inline constexpr std::size_t DecodedStreamHeaderBytes = 32;
 // Error texts longer than this are cut.
@@ -41,4 +41,4 @@ std::optional<DecodeResult> readDecodedStream(std::span<const unsigned char> byt
 // the program's exit status.
 int runDecoder(const char *path, int fd);
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 namespace {
 
@@ -31,10 +31,10 @@ public:
 
 }  // namespace
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound
 
-extern "C" Q_DECL_EXPORT ulmetra::ui::sound::SoundModule *ULMETRA_SOUND_MODULE_ENTRY()
+extern "C" Q_DECL_EXPORT ulmetra::sound::SoundModule *ULMETRA_SOUND_MODULE_ENTRY()
 {
-    static ulmetra::ui::sound::SinkSoundModule module;
+    static ulmetra::sound::SinkSoundModule module;
     return &module;
 }

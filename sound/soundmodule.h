@@ -11,7 +11,7 @@
 // everything that plays sound (Qt Multimedia, libsndfile and through them the sound server's
 // client library) and is loaded at the first time-up that needs it, so a program that never
 // plays a sound never maps any of it.
-namespace ulmetra::ui::sound {
+namespace ulmetra::sound {
 
 // One sound started by the module. It is decoded and then plays on by itself; destroying it ends
 // the decoding if it is still under way (the killed decoder ends in the background, without a
@@ -53,10 +53,10 @@ protected:
     ~SoundModule() = default;
 };
 
-// The module's only exported symbol. ui/sound/CMakeLists.txt names it after the program's
+// The module's only exported symbol. sound/CMakeLists.txt names it after the program's
 // version, so a module from another build fails to resolve instead of being called with the
 // wrong layout.
 inline constexpr char SoundModuleEntryName[] = ULMETRA_SOUND_MODULE_ENTRY_NAME;
 using SoundModuleEntry = SoundModule *(*)();
 
-}  // namespace ulmetra::ui::sound
+}  // namespace ulmetra::sound
