@@ -69,6 +69,7 @@ class FormControls;
 class RadioGroupFocus;
 class ScaledIndicatorStyle;
 class TimeField;
+class TimeUpNotice;
 class TouchKeyboard;
 
 class TForm1 : public QWidget, public core::TimerCore
@@ -145,6 +146,7 @@ private:
     FloatingBar *m_floatingBar = nullptr;
     RadioGroupFocus *m_radioGroupFocus = nullptr;
     ScaledIndicatorStyle *m_indicatorStyle = nullptr;  // the check box's and radio items' style
+    TimeUpNotice *m_timeUpNotice = nullptr;            // the desktop notification of a time-up
     std::unique_ptr<FormControls> m_controls;
     LayoutScale m_layout;
 };
