@@ -135,12 +135,12 @@ void TimeUpNotice::bringWindowForward()
 {
     if (!m_window)
         return;
-    // On Wayland only a token from the server lets a window take the focus; Qt's Wayland plugin
-    // hands this variable to the compositor at the next activation. On X11 Qt asks the window
-    // manager through _NET_ACTIVE_WINDOW.
-    if (!m_activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
-        qputenv("XDG_ACTIVATION_TOKEN", std::exchange(m_activationToken, QString()).toUtf8());
-    m_activationToken.clear();
+    // On Wayland only the token the server handed over lets a window take the focus; Qt's Wayland
+    // plugin takes it from this variable at the next activation. On X11 Qt asks the window
+    // manager through _NET_ACTIVE_WINDOW, stamped with the latest time the X server gave it.
+    const QString token = std::exchange(m_activationToken, QString());
+    if (!token.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();

@@ -131,6 +131,7 @@ private slots:
     void init();
     void cleanup();
 
+    void timeUp_notificationPosted_noAttentionAndDefaultActionActivatesWindow_data();
     void timeUp_notificationPosted_noAttentionAndDefaultActionActivatesWindow();
     void timeUp_noNotificationPosted_demandsAttention_data();
     void timeUp_noNotificationPosted_demandsAttention();
@@ -194,10 +195,22 @@ void TimeUpNoticeWmTest::startTwoSecondsWhileOtherWindowActive()
     QVERIFY(child<QTimer>("Timer1")->isActive());
 }
 
+void TimeUpNoticeWmTest::timeUp_notificationPosted_noAttentionAndDefaultActionActivatesWindow_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("behind another program's window") << false;
+    QTest::newRow("minimised") << true;
+}
+
 void TimeUpNoticeWmTest::timeUp_notificationPosted_noAttentionAndDefaultActionActivatesWindow()
 {
+    QFETCH(bool, minimised);
     startTwoSecondsWhileOtherWindowActive();
     const quintptr other = x11::activeWindow();
+    if (minimised) {
+        QVERIFY(x11::minimise(mainId()));
+        QTRY_VERIFY_WITH_TIMEOUT(!x11::isMapped(mainId()), WaitMs);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->notified.size(), 1, WaitMs);
 
@@ -208,6 +221,7 @@ void TimeUpNoticeWmTest::timeUp_notificationPosted_noAttentionAndDefaultActionAc
 
     // The user clicks the notification: the window comes to the front with the focus.
     m_server->invokeDefaultAction(1);
+    QTRY_VERIFY_WITH_TIMEOUT(x11::isMapped(mainId()), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), mainId(), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), WaitMs);
     const QList<quintptr> stacking = x11::rootWindows("_NET_CLIENT_LIST_STACKING");
@@ -217,16 +231,20 @@ void TimeUpNoticeWmTest::timeUp_notificationPosted_noAttentionAndDefaultActionAc
 void TimeUpNoticeWmTest::timeUp_noNotificationPosted_demandsAttention_data()
 {
     QTest::addColumn<bool>("serverRuns");
-    QTest::newRow("no server on the bus") << false;
-    QTest::newRow("server answers with an error") << true;
+    QTest::addColumn<NotificationServer::Answer>("answer");
+    QTest::newRow("no server on the bus") << false << NotificationServer::Answer::WithId;
+    QTest::newRow("server answers with an error") << true << NotificationServer::Answer::WithError;
+    // Asked once the answer is overdue (TimeUpNotice::ReplyTimeoutMs).
+    QTest::newRow("server never answers") << true << NotificationServer::Answer::Never;
 }
 
 void TimeUpNoticeWmTest::timeUp_noNotificationPosted_demandsAttention()
 {
     QFETCH(bool, serverRuns);
+    QFETCH(NotificationServer::Answer, answer);
     if (!serverRuns)
         m_server->stop();
-    m_server->answer = NotificationServer::Answer::WithError;
+    m_server->answer = answer;
     startTwoSecondsWhileOtherWindowActive();
     QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(x11::windowState(mainId()).contains(Attention), WaitMs);

@@ -37,11 +37,14 @@ cat >"$dir/bus.conf" <<CONF
 </busconfig>
 CONF
 
-dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile --print-address=3 3>"$dir/address" &
+# Its log (a note that it may not raise its file limit, as an unprivileged daemon) is shown only
+# when it fails.
+dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile --print-address=3 \
+  3>"$dir/address" 2>"$dir/log" &
 bus_pid=$!
 for _ in $(seq 200); do
   [ -s "$dir/address" ] && break
-  kill -0 "$bus_pid" 2>/dev/null || { echo "dbus-daemon did not start" >&2; exit 1; }
+  kill -0 "$bus_pid" 2>/dev/null || { echo "dbus-daemon did not start:" >&2; cat "$dir/log" >&2; exit 1; }
   sleep 0.05
 done
 [ -s "$dir/address" ] || { echo "dbus-daemon did not report its address" >&2; exit 1; }
