@@ -42,13 +42,16 @@ fi
 # manager, X tools to drive and inspect windows (xdotool, xprop and xwininfo, wmctrl) and a second
 # X program to stand for another application (xlogo); a Wayland compositor with XWayland and Qt's
 # Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators,
-# and gio (libglib2.0-bin) to start the installed program from its desktop entry as a menu does.
+# and gio (libglib2.0-bin) to start the installed program from its desktop entry as a menu does;
+# a private session bus for the time-up notification's tests (dbus-daemon), with the accessibility
+# bus and its registry that a screen reader listens on (at-spi2-core).
 test_packages=(
   "${package_packages[@]}" "${fuzz_packages[@]}"
   xvfb openbox xdotool x11-utils wmctrl x11-apps weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream libglib2.0-bin
   "${desktop_style_packages[@]}"
+  dbus-daemon at-spi2-core
 )
 
 # scripts/bench: a private X server, synthetic clicks, Xlib with the DAMAGE extension for the

@@ -15,8 +15,11 @@
 //       are protected: the window's one guarded adaptor, runHandler, is the one way to run them.
 //       tform1.cpp builds every control at its fixed place, area by area, with ControlBuilder
 //       (controlbuilder.h: one shape per kind of control), gives the core FormControls, the
-//       adapters over the widgets (widgetcontrols.h), and owns Timer1 and the time-up sound, which
-//       it only asks to play and whose late failures it shows in the error box.
+//       adapters over the widgets (widgetcontrols.h), and owns Timer1, the time-up sound, which it
+//       only asks to play and whose late failures it shows in the error box, and the time-up's
+//       desktop notification (timeupnotice.h). At time-up the core's notifyTimeUp posts that
+//       notification and tells a screen reader (timeupannouncement.h); the window asks for
+//       attention only when no notification could be posted.
 //       Timer1 (ticktimer.h) keeps the seconds' schedule, anchored when it is switched on, on a
 //       clock that counts through a suspend; at each of its events it sets itself for the next
 //       second, then hands every second that came due to the window's one entry for them,
@@ -77,6 +80,7 @@ class FormControls;
 class RadioGroupFocus;
 class ScaledIndicatorStyle;
 class TimeField;
+class TimeUpNotice;
 class TouchKeyboard;
 
 class TForm1 : public QWidget, public core::TimerCore
@@ -153,6 +157,7 @@ private:
     FloatingBar *m_floatingBar = nullptr;
     RadioGroupFocus *m_radioGroupFocus = nullptr;
     ScaledIndicatorStyle *m_indicatorStyle = nullptr;  // the check box's and radio items' style
+    TimeUpNotice *m_timeUpNotice = nullptr;            // the desktop notification of a time-up
     std::unique_ptr<FormControls> m_controls;
     LayoutScale m_layout;
 };

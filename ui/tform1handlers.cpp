@@ -9,8 +9,10 @@
 #include "errorguard.h"
 #include "radiogroupfocus.h"
 #include "timefield.h"
+#include "timeupnotice.h"
 #include "widgetcontrols.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -31,6 +33,13 @@ void TForm1::bindHandlers()
     // Timer1 stays silent until Stop and Start switch it off and on again.
     connect(Timer1, &TickTimer::failed, this,
             [this](const QString &message) { showErrorBox(this, message); });
+    // One notice for one time-up: the window asks for attention only when no notification could
+    // be posted, since GNOME Shell turns an attention request into a notice of its own.
+    // QApplication::alert does nothing to the active window.
+    connect(m_timeUpNotice, &TimeUpNotice::notPosted, this, [this] { QApplication::alert(this); });
+    // The next Start or Reset withdraws the notification of the last time-up.
+    for (QPushButton *button : {Start, RESET})
+        connect(button, &QPushButton::clicked, m_timeUpNotice, &TimeUpNotice::withdraw);
     bind(Start, &QPushButton::clicked, &TForm1::StartClick);
     bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
     bind(RESET, &QPushButton::clicked, &TForm1::RESETClick);

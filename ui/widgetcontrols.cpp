@@ -6,9 +6,10 @@
 #include "copypaintedfield.h"
 
 #include "copypaintedbar.h"
+#include "timeupannouncement.h"
+#include "timeupnotice.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,18 @@ int RadioIndex::itemIndex() const
     return -1;
 }
 
+const QAbstractButton *RadioIndex::selectedItem() const
+{
+    switch (itemIndex()) {
+    case 0:
+        return m_first;
+    case 1:
+        return m_second;
+    default:
+        return nullptr;
+    }
+}
+
 bool CheckState::isChecked() const
 {
     return m_box->isChecked();
@@ -86,7 +99,8 @@ bool CheckState::isChecked() const
 FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits,
                            CopyPaintedBar *bar, QLabel *label6, QLabel *label7,
                            QAbstractButton *countdownItem, QAbstractButton *countUpItem,
-                           QCheckBox *checkBox, core::Ticker &timer, core::SoundPlayer &sound)
+                           QCheckBox *checkBox, core::Ticker &timer, core::SoundPlayer &sound,
+                           TimeUpNotice &notice)
     : m_window(window)
     , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
                LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
@@ -97,6 +111,7 @@ FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &ed
     , m_checkBox(checkBox)
     , m_timer(timer)
     , m_sound(sound)
+    , m_notice(notice)
 { }
 
 void FormControls::closeWindow()
@@ -106,8 +121,9 @@ void FormControls::closeWindow()
 
 void FormControls::notifyTimeUp()
 {
-    // QApplication::alert does nothing to the active window.
-    QApplication::alert(&m_window);
+    const QAbstractButton *mode = m_radio.selectedItem();
+    m_notice.post(mode ? mode->text() : QString(), m_checkBox.isChecked());
+    announceTimeUp(&m_window);
 }
 
 }  // namespace ulmetra::ui

@@ -16,6 +16,7 @@ class QWidget;
 namespace ulmetra::ui {
 
 class CopyPaintedBar;
+class TimeUpNotice;
 
 // Adapters that let the timer core drive real widgets. Texts are converted between UTF-8 and
 // QString here and nowhere else. Writes of an unchanged text are skipped, as the controls'
@@ -77,6 +78,8 @@ public:
         , m_second(second)
     { }
     int itemIndex() const override;
+    // The selected item, null when none is.
+    const QAbstractButton *selectedItem() const;
 
 private:
     QAbstractButton *m_first;
@@ -102,7 +105,7 @@ public:
     FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, CopyPaintedBar *bar,
                  QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
                  QAbstractButton *countUpItem, QCheckBox *checkBox, core::Ticker &timer,
-                 core::SoundPlayer &sound);
+                 core::SoundPlayer &sound, TimeUpNotice &notice);
 
     core::TextBox &Edit1() override { return m_edits[0]; }
     core::TextBox &Edit2() override { return m_edits[1]; }
@@ -118,8 +121,8 @@ public:
     core::Ticker &Timer1() override { return m_timer; }
     core::SoundPlayer &MediaPlayer1() override { return m_sound; }
     void closeWindow() override;
-    // A window in the background asks for attention: the desktop marks its taskbar entry until
-    // it is activated.
+    // Posts the desktop notification, named by the mode that ended and asking for no sound of the
+    // server's own when the window plays its own, and tells a screen reader.
     void notifyTimeUp() override;
 
     BarPosition &bar() { return m_bar; }
@@ -134,6 +137,7 @@ private:
     CheckState m_checkBox;
     core::Ticker &m_timer;
     core::SoundPlayer &m_sound;
+    TimeUpNotice &m_notice;
 };
 
 }  // namespace ulmetra::ui
