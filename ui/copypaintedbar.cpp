@@ -3,6 +3,8 @@
 
 #include "copypaintedbar.h"
 
+#include "devicepicture.h"
+
 #include <QEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -27,13 +29,6 @@ constexpr int LongestPlacePeriod = 8;
 constexpr int PlaceSearchValues = 64;
 // The check draws values at this many parts of the range.
 constexpr int CheckedParts = 8;
-
-// How many device pixels a run of layout pixels covers that starts into of the way into a device
-// pixel, partly covered ones included.
-int deviceLength(int length, qreal ratio, qreal into)
-{
-    return int(std::ceil(into + length * ratio - 1e-9));
-}
 
 bool sameColumn(const QImage &a, int columnA, const QImage &b, int columnB)
 {
@@ -138,10 +133,11 @@ struct CopyPaintedBar::Learnt
     }
     int edgeColumn(int chunkWidth) const
     {
-        return int(std::floor(look.origin.x() + (contentsLeft + chunkWidth) * look.ratio))
-            - int(std::floor(look.origin.x()));
+        return int(std::floor(look.place.origin.x()
+                              + (contentsLeft + chunkWidth) * look.place.ratio))
+            - int(std::floor(look.place.origin.x()));
     }
-    int place(int chunkWidth) const { return period > 0 ? chunkWidth % period : chunkWidth; }
+    int edgePlace(int chunkWidth) const { return period > 0 ? chunkWidth % period : chunkWidth; }
     // The smallest value whose chunk is at least chunkWidth; maximum + 1 when none is.
     int firstValueOf(int chunkWidth) const
     {
@@ -188,8 +184,7 @@ bool CopyPaintedBar::Look::operator==(const Look &other) const
 {
     return style == other.style && styleName == other.styleName && palette == other.palette
         && group == other.group && font == other.font && rect == other.rect && state == other.state
-        && direction == other.direction && ratio == other.ratio && origin == other.origin
-        && background == other.background;
+        && direction == other.direction && place == other.place && background == other.background;
 }
 
 CopyPaintedBar::CopyPaintedBar(QWidget *parent)
@@ -295,7 +290,7 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
     // Until the bar first shows a value, the style draws it as it is, once: the pictures are
     // drawn when the count begins, so that the window's first frame costs what a plain bar's does.
     if (!look || !copyable(option) || !m_valueShown) {
-        painter.fillRect(rect(), backgroundColor());
+        painter.fillRect(rect(), backgroundBeneath(this));
         painter.end();
         QProgressBar::paintEvent(event);
         return;
@@ -326,19 +321,12 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
         parts = {{&learnt.shown, 0, learnt.columns, 0}};
     }
 
-    const qreal ratio = look->ratio;
-    const QPointF origin(std::floor(look->origin.x()), std::floor(look->origin.y()));
+    countInDevicePixels(painter, look->place);
     const QRectF bar(QPointF(0, 0), QSizeF(size()));
-    // From here on the painter counts in device pixels from the bar's first device column and
-    // row, so that every picture is copied pixel for pixel, also where the bar lies across pixels.
-    const QPointF into = look->origin - origin;
-    painter.setWorldTransform(
-        QTransform(1 / ratio, 0, 0, 1 / ratio, -into.x() / ratio, -into.y() / ratio));
     for (const QRect &area : event->region()) {
         // One rectangle at a time keeps the clip a rectangle, inside which images are copied row
         // by row instead of being blended span by span.
-        painter.setClipRect(
-            toDevice.mapRect(QRectF(area).intersected(bar)).translated(-origin).toAlignedRect());
+        painter.setClipRect(devicePixelsOf(toDevice, look->place, QRectF(area).intersected(bar)));
         for (const Part &part : parts) {
             const int columns = part.right - part.left;
             if (columns <= 0)
@@ -358,11 +346,8 @@ bool CopyPaintedBar::copyable(const QStyleOptionProgressBar &option)
 
 std::optional<CopyPaintedBar::Look> CopyPaintedBar::lookFor(const QTransform &toDevice) const
 {
-    const qreal ratio = toDevice.m11();
-    // Pictures are drawn on the device's own rows and columns, so a bar that lies partly off the
-    // device (in a grab of part of the window), or turned, is left to the style.
-    if (toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio || ratio <= 0
-        || toDevice.dx() < 0 || toDevice.dy() < 0)
+    const std::optional<DevicePlace> place = devicePlaceOf(toDevice);
+    if (!place)
         return std::nullopt;
     QStyleOptionProgressBar option;
     initStyleOption(&option);
@@ -375,17 +360,15 @@ std::optional<CopyPaintedBar::Look> CopyPaintedBar::lookFor(const QTransform &to
     look.rect = rect();
     look.state = int(option.state);
     look.direction = layoutDirection();
-    look.ratio = ratio;
-    look.origin = QPointF(toDevice.dx(), toDevice.dy());
-    look.background = backgroundColor();
+    look.place = *place;
+    look.background = backgroundBeneath(this);
     return look;
 }
 
 CopyPaintedBar::Look CopyPaintedBar::lookOnScreen() const
 {
-    const qreal ratio = devicePixelRatioF();
-    const QPoint offset = mapTo(window(), QPoint(0, 0));
-    return lookFor(QTransform(ratio, 0, 0, ratio, offset.x() * ratio, offset.y() * ratio))
+    const DevicePlace place = devicePlaceOnScreen(this);
+    return lookFor(QTransform(place.ratio, 0, 0, place.ratio, place.origin.x(), place.origin.y()))
         .value_or(Look {});
 }
 
@@ -402,53 +385,31 @@ QStyleOptionProgressBar CopyPaintedBar::optionAt(int maximum, int value) const
 QImage CopyPaintedBar::drawn(const Look &look, const QStyleOptionProgressBar &option, int left,
                              int right) const
 {
-    // The style draws on an image on which the bar lies where it lies on the device: Qt works out
-    // gradients from the device pixels it fills, so the same drawing elsewhere differs a little.
-    const int originColumn = int(std::floor(look.origin.x()));
-    const int originRow = int(std::floor(look.origin.y()));
-    const int rows = deviceLength(option.rect.height(), look.ratio, look.origin.y() - originRow);
-    QImage scratch(originColumn + right, originRow + rows, QImage::Format_RGB32);
-    const QRect area(originColumn + left, originRow, right - left, rows);
-    const QRgb background = look.background.rgb();
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto *line = reinterpret_cast<QRgb *>(scratch.scanLine(row));
-        std::fill(line + area.left(), line + area.left() + area.width(), background);
-    }
-    scratch.setDevicePixelRatio(look.ratio);
+    const QRect area(left, 0, right - left, look.place.pixels(option.rect.size()).height());
+    QImage scratch = deviceScratch(look.place, area, look.background);
     // Drawn by a hidden bar of the same look through QWidget::render, which begins its painter on
     // a widget as the window's paint does (a painter begun on the image draws some styles' lines
-    // differently when scaled). The columns around those wanted are drawn too, so that clipping
-    // at a layout pixel that lies across device pixels cannot cut into them.
-    // It is a window of its own: rendered inside the window's paint, a child would draw through
-    // the window's painter instead.
+    // differently when scaled). It is a window of its own: rendered inside the window's paint, a
+    // child would draw through the window's painter instead.
     if (!m_pictureDrawer)
         m_pictureDrawer = std::make_unique<PictureDrawer>();
-    if (m_pictureDrawer->style() != style())
-        m_pictureDrawer->setStyle(style());
-    m_pictureDrawer->setPalette(palette());
-    m_pictureDrawer->setFont(font());
-    m_pictureDrawer->setLayoutDirection(layoutDirection());
-    m_pictureDrawer->resize(size());
+    lookAlike(m_pictureDrawer.get(), this);
     // Some styles read the bar itself besides the option.
     m_pictureDrawer->setTextVisible(false);
     m_pictureDrawer->setRange(option.minimum, option.maximum);
     m_pictureDrawer->setValue(option.progress);
     m_pictureDrawer->option = option;
-    const QPoint offset = (look.origin / look.ratio).toPoint();
-    const int layoutLeft
-        = int(std::floor((left - (look.origin.x() - originColumn)) / look.ratio)) - 1;
-    const int layoutRight
-        = int(std::ceil((right - (look.origin.x() - originColumn)) / look.ratio)) + 1;
-    // render() puts the top left of the region it draws at the offset it is given.
+    // The columns around those wanted are drawn too, so that clipping at a layout pixel that lies
+    // across device pixels cannot cut into them. render() puts the top left of the region it
+    // draws at the offset it is given.
+    const qreal into = look.place.into().x();
+    const int layoutLeft = int(std::floor((left - into) / look.place.ratio)) - 1;
+    const int layoutRight = int(std::ceil((right - into) / look.place.ratio)) + 1;
     const QRect source
         = QRect(layoutLeft, 0, layoutRight - layoutLeft, height()).intersected(rect());
+    const QPoint offset = (look.place.origin / look.place.ratio).toPoint();
     m_pictureDrawer->render(&scratch, offset + source.topLeft(), QRegion(source), {});
-    QImage columns(right - left, rows, QImage::Format_RGB32);
-    for (int row = 0; row < rows; ++row) {
-        std::memcpy(columns.scanLine(row), scratch.constScanLine(originRow + row) + area.left() * 4,
-                    size_t(right - left) * 4);
-    }
-    return columns;
+    return pictureOf(scratch, look.place, area);
 }
 
 CopyPaintedBar::Learnt &CopyPaintedBar::learntFor(const Look &look,
@@ -467,10 +428,8 @@ void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option
 {
     const Look &look = learnt.look;
     const int maximum = option.maximum;
-    learnt.columns = deviceLength(option.rect.width(), look.ratio,
-                                  look.origin.x() - std::floor(look.origin.x()));
-    learnt.rows = deviceLength(option.rect.height(), look.ratio,
-                               look.origin.y() - std::floor(look.origin.y()));
+    learnt.columns = look.place.pixels(option.rect.size()).width();
+    learnt.rows = look.place.pixels(option.rect.size()).height();
     learnt.full = drawn(look, optionAt(maximum, maximum), 0, learnt.columns);
     learnt.empty = drawn(look, optionAt(maximum, 0), 0, learnt.columns);
     const int columns = learnt.columns;
@@ -500,7 +459,7 @@ void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option
         return;
     learnt.period = 0;
     for (int period = 1; period <= LongestPlacePeriod; ++period) {
-        const qreal devicePixels = period * look.ratio;
+        const qreal devicePixels = period * look.place.ratio;
         if (std::abs(devicePixels - std::round(devicePixels)) < 1e-9) {
             learnt.period = period;
             break;
@@ -517,7 +476,7 @@ void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option
         const int middleValue = maximum / 2;
         for (int value = middleValue; value < maximum && value < middleValue + PlaceSearchValues;
              ++value) {
-            const int place = learnt.place(learnt.chunk(value));
+            const int place = learnt.edgePlace(learnt.chunk(value));
             if (learnt.period == 0 && !samples.empty())
                 break;
             if (samples.count(place) == 0)
@@ -578,7 +537,7 @@ void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option
         // From each end inwards, chunk widths whose bar is not what the middle's picture makes
         // get pictures of their own, until several in a row are (a short chunk may be drawn
         // differently, such as with smaller rounded corners).
-        const int agreeingNeeded = std::max(4, int(std::ceil((before + after) / look.ratio)));
+        const int agreeingNeeded = std::max(4, int(std::ceil((before + after) / look.place.ratio)));
         const auto learnEnds = [&](int firstWidth, int step) {
             int agreeing = 0;
             for (int chunkWidth = firstWidth; holds && chunkWidth >= 0
@@ -639,7 +598,7 @@ QImage CopyPaintedBar::edgePicture(Learnt &learnt, int value) const
     if (end != learnt.nearEnds.end())
         return end->second.image;
     if (!learnt.nearAnEnd(value)) {
-        const auto found = learnt.byPlace.find(learnt.place(chunkWidth));
+        const auto found = learnt.byPlace.find(learnt.edgePlace(chunkWidth));
         // The picture of the same place, moved along with the edge.
         if (found != learnt.byPlace.end() && learnt.period > 0)
             return found->second.second;
@@ -647,7 +606,7 @@ QImage CopyPaintedBar::edgePicture(Learnt &learnt, int value) const
     // A place no value of the middle of the range showed: drawn now, and kept.
     QImage picture = drawn(learnt.look, optionAt(learnt.maximum, value), from, to);
     if (!learnt.nearAnEnd(value) && learnt.period > 0)
-        learnt.byPlace[learnt.place(chunkWidth)] = {learnt.edgeColumn(chunkWidth), picture};
+        learnt.byPlace[learnt.edgePlace(chunkWidth)] = {learnt.edgeColumn(chunkWidth), picture};
     return picture;
 }
 
@@ -691,21 +650,11 @@ QRect CopyPaintedBar::changedArea(int maximum, int before, int after) const
     if (to <= from)
         return {};
     // Device columns of the bar's pictures, in layout pixels of the bar, rounded outwards.
-    const qreal ratio = learnt.look.ratio;
-    const qreal into = learnt.look.origin.x() - std::floor(learnt.look.origin.x());
+    const qreal ratio = learnt.look.place.ratio;
+    const qreal into = learnt.look.place.into().x();
     const int left = std::max(0, int(std::floor((from - into) / ratio)));
     const int right = std::min(width(), int(std::ceil((to - into) / ratio)));
     return QRect(left, 0, right - left, height());
-}
-
-QColor CopyPaintedBar::backgroundColor() const
-{
-    // The bar lies on the background of the nearest widget that paints one.
-    for (const QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (widget->isWindow() || widget->autoFillBackground())
-            return widget->palette().color(widget->backgroundRole());
-    }
-    return palette().color(QPalette::Window);
 }
 
 }  // namespace ulmetra::ui

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "devicepicture.h"
+
 #include <QImage>
 #include <QPalette>
 #include <QPointF>
@@ -77,8 +79,7 @@ private:
         QRect rect;
         int state = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
-        qreal ratio = 0;
-        QPointF origin;  // the bar's top left on the device, in device pixels
+        DevicePlace place;
         QColor background;
         bool operator==(const Look &other) const;
     };
@@ -103,7 +104,6 @@ private:
     // The whole bar for value as the pieces make it.
     QImage composedOf(Learnt &learnt, int value) const;
     QRect changedArea(int maximum, int before, int after) const;
-    QColor backgroundColor() const;
     void forget();
 
     std::unique_ptr<Learnt> m_learnt;

@@ -3,6 +3,8 @@
 
 #include "copypaintedfield.h"
 
+#include "devicepicture.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -57,7 +59,7 @@ bool CopyPaintedField::Look::operator==(const Look &other) const
 {
     return style == other.style && styleName == other.styleName && frame == other.frame
         && hovered == other.hovered && font == other.font && palette == other.palette
-        && group == other.group && size == other.size && ratio == other.ratio
+        && group == other.group && size == other.size && place == other.place
         && active == other.active && enabled == other.enabled && alignment == other.alignment
         && margins == other.margins && background == other.background;
 }
@@ -86,9 +88,7 @@ QRect CopyPaintedField::changedArea(const QString &before, const QString &after)
 {
     // Only where the pictures painted the last text and will paint the next, in the look they
     // were drawn for: the paint compares the look again and draws anew if it changed.
-    const qreal ratio = devicePixelRatioF();
-    const QPoint offset = mapTo(window(), QPoint(0, 0));
-    const Look look = currentLook(ratio, QPointF(offset) * ratio);
+    const Look look = currentLook(devicePlaceOnScreen(this));
     if (!m_textChanged || !m_copies || before != m_lastPainted || !(look == m_look)
         || before.size() != after.size() || !copyable())
         return rect();
@@ -107,8 +107,8 @@ QRect CopyPaintedField::changedArea(const QString &before, const QString &after)
     if (inked.isEmpty())
         return {};
     // Device pixels of the pictures, in layout pixels of the field, rounded outwards.
-    const QPointF into
-        = m_look.origin - QPointF(std::floor(m_look.origin.x()), std::floor(m_look.origin.y()));
+    const qreal ratio = m_look.place.ratio;
+    const QPointF into = m_look.place.into();
     const QRectF area((inked.left() - into.x()) / ratio, (inked.top() - into.y()) / ratio,
                       inked.width() / ratio, inked.height() / ratio);
     return area.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
@@ -123,7 +123,7 @@ void CopyPaintedField::paintEvent(QPaintEvent *event)
     m_painted = true;
     m_lastPainted = shown;
     if (!m_textChanged || !paintFromPictures(painter, event->region())) {
-        painter.fillRect(rect(), backgroundColor());
+        painter.fillRect(rect(), backgroundBeneath(this));
         painter.end();
         QLineEdit::paintEvent(event);
     }
@@ -135,11 +135,10 @@ bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &regio
     // renders into. Pictures are drawn on the device's own rows and columns, so a field that lies
     // partly off the device, or turned, is left to QLineEdit.
     const QTransform toDevice = painter.deviceTransform();
-    const qreal ratio = toDevice.m11();
-    if (toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio || ratio <= 0
-        || toDevice.dx() < 0 || toDevice.dy() < 0 || !copyable())
+    const std::optional<DevicePlace> place = devicePlaceOf(toDevice);
+    if (!place || !copyable())
         return false;
-    const Look look = currentLook(ratio, QPointF(toDevice.dx(), toDevice.dy()));
+    const Look look = currentLook(*place);
     if (!(look == m_look)) {
         m_look = look;
         m_inks.clear();
@@ -162,19 +161,12 @@ bool CopyPaintedField::paintFromPictures(QPainter &painter, const QRegion &regio
         inked |= area;
         inks.push_back(&ink);
     }
-    // From here on the painter counts in device pixels from the field's first device column and
-    // row, so that every picture is copied pixel for pixel, also where the field lies across
-    // pixels.
-    const QPointF origin(std::floor(look.origin.x()), std::floor(look.origin.y()));
-    const QPointF into = look.origin - origin;
-    painter.setWorldTransform(
-        QTransform(1 / ratio, 0, 0, 1 / ratio, -into.x() / ratio, -into.y() / ratio));
+    countInDevicePixels(painter, look.place);
     const QRectF field(QPointF(0, 0), QSizeF(size()));
     for (const QRect &area : region) {
         // A rectangle at a time keeps the clip a rectangle, inside which images are copied row
         // by row.
-        painter.setClipRect(
-            toDevice.mapRect(QRectF(area).intersected(field)).translated(-origin).toAlignedRect());
+        painter.setClipRect(devicePixelsOf(toDevice, look.place, QRectF(area).intersected(field)));
         painter.drawImage(QPointF(0, 0), m_empty);
         for (const Ink *ink : inks)
             painter.drawImage(QPointF(ink->topLeft), ink->image);
@@ -239,7 +231,7 @@ bool CopyPaintedField::copyable() const
     return widthUsed <= contents.width() - 2 * LineEditTextMarginPx;
 }
 
-CopyPaintedField::Look CopyPaintedField::currentLook(qreal ratio, const QPointF &origin) const
+CopyPaintedField::Look CopyPaintedField::currentLook(const DevicePlace &place) const
 {
     Look look;
     look.style = style();
@@ -250,13 +242,12 @@ CopyPaintedField::Look CopyPaintedField::currentLook(qreal ratio, const QPointF 
     look.palette = palette();
     look.group = palette().currentColorGroup();
     look.size = size();
-    look.ratio = ratio;
-    look.origin = origin;
+    look.place = place;
     look.active = isActiveWindow();
     look.enabled = isEnabled();
     look.alignment = alignment();
     look.margins = textMargins();
-    look.background = backgroundColor();
+    look.background = backgroundBeneath(this);
     return look;
 }
 
@@ -268,34 +259,15 @@ QImage CopyPaintedField::drawnWith(const QString &text)
         m_twin->setFocusPolicy(Qt::NoFocus);
         m_twin->hide();
     }
-    if (m_twin->style() != style())
-        m_twin->setStyle(style());
-    m_twin->setFont(font());
-    m_twin->setPalette(palette());
+    lookAlike(m_twin, this);
     m_twin->setFrame(hasFrame());
     m_twin->setAlignment(alignment());
     m_twin->setTextMargins(textMargins());
-    m_twin->resize(size());
     m_twin->setText(text);
-    // Drawn on an image on which the field lies where it lies on the device: glyphs and
-    // gradients come out a little differently at other device pixels.
-    const qreal ratio = m_look.ratio;
-    const QPoint originPixel(int(std::floor(m_look.origin.x())),
-                             int(std::floor(m_look.origin.y())));
-    const QPointF into = m_look.origin - QPointF(originPixel);
-    const QSize pixels(int(std::ceil(into.x() + width() * ratio - 1e-9)),
-                       int(std::ceil(into.y() + height() * ratio - 1e-9)));
-    QImage scratch(originPixel.x() + pixels.width(), originPixel.y() + pixels.height(),
-                   QImage::Format_RGB32);
-    const QRgb background = backgroundColor().rgb();
-    for (int row = originPixel.y(); row < scratch.height(); ++row) {
-        auto *line = reinterpret_cast<QRgb *>(scratch.scanLine(row));
-        std::fill(line + originPixel.x(), line + scratch.width(), background);
-    }
-    scratch.setDevicePixelRatio(ratio);
-    m_twin->render(&scratch, (m_look.origin / ratio).toPoint(), QRegion(), {});
-    scratch.setDevicePixelRatio(1);
-    return scratch.copy(QRect(originPixel, pixels));
+    const QRect area(QPoint(0, 0), m_look.place.pixels(size()));
+    QImage scratch = deviceScratch(m_look.place, area, m_look.background);
+    m_twin->render(&scratch, (m_look.place.origin / m_look.place.ratio).toPoint(), QRegion(), {});
+    return pictureOf(scratch, m_look.place, area);
 }
 
 const CopyPaintedField::Ink &CopyPaintedField::inkOf(QChar character, int place)
@@ -312,16 +284,6 @@ const CopyPaintedField::Ink &CopyPaintedField::inkOf(QChar character, int place)
         ink.topLeft = area.topLeft();
     }
     return m_inks.emplace(std::make_pair(character.unicode(), place), ink).first->second;
-}
-
-QColor CopyPaintedField::backgroundColor() const
-{
-    // The field lies on the background of the nearest widget that paints one.
-    for (const QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (widget->isWindow() || widget->autoFillBackground())
-            return widget->palette().color(widget->backgroundRole());
-    }
-    return palette().color(QPalette::Window);
 }
 
 }  // namespace ulmetra::ui

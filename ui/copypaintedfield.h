@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "devicepicture.h"
+
 #include <QFont>
 #include <QImage>
 #include <QLineEdit>
@@ -67,8 +69,7 @@ private:
         QPalette palette;
         QPalette::ColorGroup group = QPalette::Active;
         QSize size;
-        qreal ratio = 0;
-        QPointF origin;  // the field's top left on the device, in device pixels
+        DevicePlace place;
         bool active = false;
         bool enabled = false;
         Qt::Alignment alignment;
@@ -83,14 +84,13 @@ private:
     // The part of the field that changes from one text to the other; all of it unless both are
     // painted from the pictures of the current look.
     QRect changedArea(const QString &before, const QString &after);
-    Look currentLook(qreal ratio, const QPointF &origin) const;
+    Look currentLook(const DevicePlace &place) const;
     // The field as QLineEdit draws it with this text, without focus, on the background it lies on,
     // in device pixels of the look's place.
     QImage drawnWith(const QString &text);
     const Ink &inkOf(QChar character, int place);
     // Whether texts the field shows, made from the pictures, are what QLineEdit draws.
     bool picturesMakeWhatIsDrawn();
-    QColor backgroundColor() const;
 
     QLineEdit *m_twin = nullptr;  // draws the pictures; never shown
     Look m_look;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "copypaintedbar.h"
+#include "paintwatch.h"
 
 #include <QApplication>
 #include <QImage>
@@ -200,17 +201,7 @@ void CopyPaintedBarTest::showProgress_oneStep_repaintsOnlyAroundTheEdge()
     QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
     QCoreApplication::processEvents();
 
-    class PaintWatch : public QObject
-    {
-    public:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-        QRegion painted;
-    } watch;
+    ulmetra::ui::testing::PaintWatch watch;
     copied.bar->installEventFilter(&watch);
     copied.bar->showProgress(120, 59);
     QCoreApplication::processEvents();

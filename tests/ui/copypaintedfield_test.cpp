@@ -3,6 +3,7 @@
 
 #include "copypaintedfield.h"
 #include "fontfamilies.h"
+#include "paintwatch.h"
 
 #include <QApplication>
 #include <QImage>
@@ -154,17 +155,7 @@ void CopyPaintedFieldTest::showText_countingDown_repaintsOnlyChangedCharacters()
     QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
     QCoreApplication::processEvents();
 
-    class PaintWatch : public QObject
-    {
-    public:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-        QRegion painted;
-    } watch;
+    ulmetra::ui::testing::PaintWatch watch;
     copied.field->installEventFilter(&watch);
     // A minute of a countdown, as the seconds field shows it, and the next minute's first second.
     for (int second = 58; second >= -1; --second) {
