@@ -389,8 +389,8 @@ QImage CopyPaintedBar::drawn(const Look &look, const QStyleOptionProgressBar &op
     QImage scratch = deviceScratch(look.place, area, look.background);
     // Drawn by a hidden bar of the same look through QWidget::render, which begins its painter on
     // a widget as the window's paint does (a painter begun on the image draws some styles' lines
-    // differently when scaled). It is a window of its own: rendered inside the window's paint, a
-    // child would draw through the window's painter instead.
+    // differently when scaled). It is a window of its own, so that nothing of the window being
+    // painted takes part in drawing it.
     if (!m_pictureDrawer)
         m_pictureDrawer = std::make_unique<PictureDrawer>();
     lookAlike(m_pictureDrawer.get(), this);
