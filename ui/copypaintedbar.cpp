@@ -109,8 +109,7 @@ struct CopyPaintedBar::Learnt
     // Device columns in which the full and the empty bar each repeat one column.
     int interiorLeft = 0;
     int interiorRight = 0;
-    // The edge's pictures near the ends, by chunk width, and elsewhere by the place of the edge,
-    // with the edge column they were drawn at.
+    // The edge's pictures near the ends, by chunk width, and elsewhere by the place of the edge.
     struct EndPicture
     {
         int from = 0;  // device columns of the bar it shows
@@ -118,7 +117,7 @@ struct CopyPaintedBar::Learnt
         QImage image;
     };
     std::map<int, EndPicture> nearEnds;
-    std::map<int, std::pair<int, QImage>> byPlace;
+    std::map<int, QImage> byPlace;
 
     // Drawn whole: the picture shown now, and its value.
     QImage shown;
@@ -195,13 +194,6 @@ CopyPaintedBar::CopyPaintedBar(QWidget *parent)
 }
 
 CopyPaintedBar::~CopyPaintedBar() = default;
-
-CopyPaintedBar::Painting CopyPaintedBar::painting() const
-{
-    if (!m_learnt)
-        return Painting::NotLearnt;
-    return m_learnt->copied ? Painting::Copied : Painting::DrawnWhole;
-}
 
 void CopyPaintedBar::showProgress(int maximum, int value)
 {
@@ -502,8 +494,7 @@ void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option
                 holds = false;
                 break;
             }
-            learnt.byPlace[place] = {learnt.edgeColumn(learnt.chunk(sample.first)),
-                                     sample.second.copy(from, 0, to - from, learnt.rows)};
+            learnt.byPlace[place] = sample.second.copy(from, 0, to - from, learnt.rows);
         }
         // The edge's pictures near the ends, by chunk width, each drawn for the first and the last
         // value of that width: both must be the same.
@@ -585,11 +576,6 @@ void CopyPaintedBar::learn(Learnt &learnt, const QStyleOptionProgressBar &option
     learnt.byPlace.clear();
 }
 
-std::pair<int, int> CopyPaintedBar::edgeColumns(const Learnt &learnt, int value) const
-{
-    return learnt.edgeColumnsOf(value);
-}
-
 QImage CopyPaintedBar::edgePicture(Learnt &learnt, int value) const
 {
     const auto [from, to] = learnt.edgeColumnsOf(value);
@@ -601,12 +587,12 @@ QImage CopyPaintedBar::edgePicture(Learnt &learnt, int value) const
         const auto found = learnt.byPlace.find(learnt.edgePlace(chunkWidth));
         // The picture of the same place, moved along with the edge.
         if (found != learnt.byPlace.end() && learnt.period > 0)
-            return found->second.second;
+            return found->second;
     }
     // A place no value of the middle of the range showed: drawn now, and kept.
     QImage picture = drawn(learnt.look, optionAt(learnt.maximum, value), from, to);
     if (!learnt.nearAnEnd(value) && learnt.period > 0)
-        learnt.byPlace[learnt.edgePlace(chunkWidth)] = {learnt.edgeColumn(chunkWidth), picture};
+        learnt.byPlace[learnt.edgePlace(chunkWidth)] = picture;
     return picture;
 }
 

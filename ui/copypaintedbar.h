@@ -53,11 +53,6 @@ public:
     // next paint.
     void showProgress(int maximum, int value);
 
-    // How the bar is painted for its current look: learnt and copied, drawn whole by the style at
-    // each change, or not learnt yet. For tests and the benchmark's report.
-    enum class Painting { NotLearnt, Copied, DrawnWhole };
-    Painting painting() const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -96,9 +91,6 @@ private:
     QStyleOptionProgressBar optionAt(int maximum, int value) const;
     Learnt &learntFor(const Look &look, const QStyleOptionProgressBar &option);
     void learn(Learnt &learnt, const QStyleOptionProgressBar &option) const;
-    // The device columns that differ from the full bar's on the left and the empty bar's on the
-    // right, as [left, right); empty at either end of the range.
-    std::pair<int, int> edgeColumns(const Learnt &learnt, int value) const;
     // The picture of those columns for value; drawn when it was not learnt.
     QImage edgePicture(Learnt &learnt, int value) const;
     // The whole bar for value as the pieces make it.
