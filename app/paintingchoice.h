@@ -17,9 +17,9 @@ namespace ulmetra::app {
 //   what it sent the second before, which wakes the program and its X reader a few times a second.
 // - QT_NO_GUI_THREADPOOL: Qt 6.8 paints every large fill on the window's own thread instead of
 //   handing it to a pool of threads and waiting for them. Qt 6.4 reads no such switch and shares
-//   its fills with QThreadPool::globalInstance(); there the progress bar, the one large shape
-//   repainted while counting, is drawn in bands small enough to stay off the pool
-//   (copypaintedbar.h).
+//   its fills with QThreadPool::globalInstance(); there the bar's and the fields' pictures are
+//   drawn in bands of rows too few to be handed off (painting/picturetwin.h), and while counting
+//   they are only copied.
 // Returns the variables to set, with their values; a variable the user set is left as it is.
 std::vector<std::pair<std::string, std::string>>
 paintingVariablesToSet(const std::function<bool(const char *name)> &isSet);

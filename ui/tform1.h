@@ -30,9 +30,10 @@
 //       arrow keys and Enter (keyboardnavigation.h), the radio group's focus-enter, which runs
 //       SYURUIEnter (radiogroupfocus.h), the reset button's red caption (redcaptionbutton.h), and
 //       the repaints of a counting second: the progress bar and the time fields look as the style
-//       and QLineEdit draw them but repaint by copying pixels of pictures they drew once and
-//       checked against the style in use (copypaintedbar.h, copypaintedfield.h; what they may
-//       copy, and where, is said once in devicepicture.h).
+//       and QLineEdit draw them but repaint by copying pixels of pictures learnt from the style in
+//       use and kept for each look they meet (painting/: copypaintedbar.h, copypaintedfield.h;
+//       what a bar's pictures are and how they are learnt in barpictures.h, a field's in
+//       fieldpictures.h, where pictures lie on the device in devicepicture.h).
 //       Where the window would not fit its screen, ScreenFit (screenfit.h) picks one factor and
 //       LayoutScale (layoutscale.h) draws every place and font by it, ScaledIndicatorStyle
 //       (scaledindicatorstyle.h) the check box and radio indicators.

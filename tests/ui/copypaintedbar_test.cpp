@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: MIT
 
 #include "copypaintedbar.h"
+#include "paintingpaths.h"
 #include "paintwatch.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -15,6 +18,8 @@
 #include <memory>
 
 using ulmetra::ui::CopyPaintedBar;
+using Painting = ulmetra::ui::CopyPaintedBar::Painting;
+using ulmetra::ui::testing::expectedBarPainting;
 
 namespace {
 
@@ -60,6 +65,19 @@ template<typename Bar> struct BarWindow
     Bar *bar = nullptr;
 };
 
+// A copy-painted bar that tells the style option QProgressBar would paint it with.
+class StyleOptionBar : public CopyPaintedBar
+{
+public:
+    using CopyPaintedBar::CopyPaintedBar;
+    QStyleOptionProgressBar styleOption() const
+    {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        return option;
+    }
+};
+
 // Where two pictures first differ, or an empty string when they are the same.
 QString firstDifference(const QImage &actual, const QImage &expected)
 {
@@ -97,6 +115,8 @@ private slots:
     void showProgress_oneStep_repaintsOnlyAroundTheEdge();
     void lookChange_whileShown_repaintsAsTheNewLookDraws_data();
     void lookChange_whileShown_repaintsAsTheNewLookDraws();
+    void handOnTheWindow_whileCounting_learnsNoLookAgain();
+    void pictures_drawn_leaveNoWidgetOrWindowBehind();
 };
 
 void CopyPaintedBarTest::initTestCase()
@@ -141,6 +161,8 @@ void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt()
     BarWindow<CopyPaintedBar> copied(size);
     BarWindow<QProgressBar> drawn(size);
     drawn.bar->setRange(0, maximum);
+    const QList<Painting> expected
+        = expectedBarPainting(QApplication::style()->name(), ratio, size);
     // Every value; for ranges of more steps than the bar has columns, every stride-th, which
     // still puts the chunk's edge at every column, and every value of the first and last ten.
     const int stride = std::max(1, maximum / (2 * size.width()));
@@ -152,6 +174,11 @@ void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt()
         if (!difference.isEmpty())
             QFAIL(qPrintable(
                 QStringLiteral("value %1 of %2: %3").arg(value).arg(maximum).arg(difference)));
+        // Painted the way this style and scale are known to allow, not just right.
+        QVERIFY2(expected.contains(copied.bar->lastPainting()),
+                 qPrintable(QStringLiteral("value %1 painted the way %2")
+                                .arg(value)
+                                .arg(int(copied.bar->lastPainting()))));
     }
 }
 
@@ -287,6 +314,117 @@ void CopyPaintedBarTest::lookChange_whileShown_repaintsAsTheNewLookDraws()
     QCOMPARE(showAndCompare(119), QString());
     copied.bar->setStyle(nullptr);
     drawn.bar->setStyle(nullptr);
+}
+
+void CopyPaintedBarTest::handOnTheWindow_whileCounting_learnsNoLookAgain()
+{
+    BarWindow<StyleOptionBar> copied(QSize(361, 229));
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.move(600, 600);
+    copied.window.move(0, 0);
+    copied.window.show();
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+    copied.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&copied.window));
+
+    // What the style draws for the bar in the state it is in (active or not, the pointer over it
+    // or not), as QProgressBar's paint would, at value.
+    const auto drawnAsShown = [&](int value) {
+        QImage window(copied.window.size(), QImage::Format_RGB32);
+        window.fill(WindowBackground);
+        QStyleOptionProgressBar option = copied.bar->styleOption();
+        option.progress = value;
+        QPainter painter(&window);
+        painter.setClipRect(copied.bar->geometry());
+        painter.translate(copied.bar->pos());
+        copied.bar->style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, copied.bar);
+        return window;
+    };
+    int value = 120;
+    const auto tick = [&] {
+        --value;
+        copied.bar->showProgress(120, value);
+        QCoreApplication::processEvents();
+        return firstDifference(copied.onScreen(), drawnAsShown(value));
+    };
+    // How many looks of the bar the style draws differently among these states.
+    QList<QImage> looks;
+    // The hand: the pointer onto the bar and off the window, the window deactivated and
+    // activated again, each followed by a second of the count.
+    const std::vector<std::function<bool()>> hand {
+        [&] {
+            QTest::mouseMove(copied.bar, QPoint(100, 100));
+            return QTest::qWaitFor([&] { return copied.bar->underMouse(); });
+        },
+        [&] {
+            QTest::mouseMove(&elsewhere, QPoint(50, 50));
+            return QTest::qWaitFor([&] { return !copied.bar->underMouse(); });
+        },
+        [&] {
+            elsewhere.activateWindow();
+            return QTest::qWaitForWindowActive(&elsewhere);
+        },
+        [&] {
+            copied.window.activateWindow();
+            return QTest::qWaitForWindowActive(&copied.window);
+        },
+    };
+    const auto noteLook = [&] {
+        const QImage look = drawnAsShown(0);
+        if (!looks.contains(look))
+            looks.append(look);
+    };
+    QCOMPARE(tick(), QString());
+    noteLook();
+    QCOMPARE(copied.bar->cacheCounts().learnt, 1);
+    // The first round meets each state once: one the style draws like a kept look shares it.
+    for (size_t move = 0; move < hand.size(); ++move) {
+        QVERIFY(hand[move]());
+        const QString difference = tick();
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("after move %1: %2").arg(move).arg(difference)));
+        noteLook();
+    }
+    const ulmetra::ui::LookCacheCounts afterFirstRound = copied.bar->cacheCounts();
+    // Only a state the style draws differently is learnt (Fusion draws all four alike; Adwaita-qt
+    // has inactive colours of its own).
+    QCOMPARE(afterFirstRound.learnt, int(looks.size()));
+    // Met again, every state is found.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &move : hand) {
+            QVERIFY(move());
+            QCOMPARE(tick(), QString());
+        }
+    }
+    QCOMPARE(copied.bar->cacheCounts().learnt, afterFirstRound.learnt);
+    QCOMPARE(copied.bar->cacheCounts().matched, afterFirstRound.matched);
+    QVERIFY(expectedBarPainting(QApplication::style()->name(), 1, QSize(361, 229))
+                .contains(copied.bar->lastPainting()));
+}
+
+void CopyPaintedBarTest::pictures_drawn_leaveNoWidgetOrWindowBehind()
+{
+    BarWindow<CopyPaintedBar> copied(QSize(361, 229));
+    copied.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
+    const qsizetype windowsBefore = QGuiApplication::topLevelWindows().size();
+    copied.bar->showProgress(120, 60);
+    QCoreApplication::processEvents();
+    QVERIFY(copied.bar->cacheCounts().learnt > 0);
+
+    // What draws the pictures is nobody's child, owns no native window and is no part of the
+    // window's accessibility tree.
+    QCOMPARE(copied.bar->findChildren<QObject *>().size(), 0);
+    QCOMPARE(copied.window.findChildren<QWidget *>().size(), 1);
+    QCOMPARE(QGuiApplication::topLevelWindows().size(), windowsBefore);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&copied.window);
+    QVERIFY(window);
+    QCOMPARE(window->childCount(), 1);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(copied.bar);
+    QVERIFY(bar);
+    QCOMPARE(bar->childCount(), 0);
 }
 
 QTEST_MAIN(CopyPaintedBarTest)

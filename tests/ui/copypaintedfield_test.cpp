@@ -3,8 +3,11 @@
 
 #include "copypaintedfield.h"
 #include "fontfamilies.h"
+#include "paintingpaths.h"
 #include "paintwatch.h"
+#include "picturetwin.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -13,14 +16,18 @@
 #include <QStyle>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 using ulmetra::ui::CopyPaintedField;
+using Painting = ulmetra::ui::CopyPaintedField::Painting;
 
 namespace {
 
 // A window holding one field laid out as the time fields are, on the main window's background.
 template<typename Field> struct FieldWindow
 {
-    explicit FieldWindow(const QSize &fieldSize)
+    explicit FieldWindow(const QSize &fieldSize, const QString &family = ulmetra::ui::GothicFamily)
     {
         window.setAutoFillBackground(true);
         QPalette palette = window.palette();
@@ -28,7 +35,7 @@ template<typename Field> struct FieldWindow
         window.setPalette(palette);
         window.resize(fieldSize + QSize(30, 30));
         field = new Field(&window);
-        QFont font(ulmetra::ui::GothicFamily);
+        QFont font(family);
         font.setPixelSize(96);
         field->setFont(font);
         field->setTextMargins(0, 0, 0, 0);
@@ -44,9 +51,37 @@ template<typename Field> struct FieldWindow
         return image;
     }
 
+    // What the window's backing store holds, as the screen shows it.
+    QImage onScreen() const
+    {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
     QWidget window;
     Field *field = nullptr;
 };
+
+// Where two pictures first differ, or an empty string when they are the same.
+QString firstDifference(const QString &text, const QImage &shown, const QImage &expected)
+{
+    if (shown.size() != expected.size())
+        return QStringLiteral("\"%1\": size differs").arg(text);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("\"%1\": pixel %2,%3 is #%4, QLineEdit draws #%5")
+                    .arg(text)
+                    .arg(x)
+                    .arg(y)
+                    .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -58,8 +93,9 @@ private slots:
     void initTestCase();
     void paint_everyShownTime_looksAsQLineEditDrawsIt_data();
     void paint_everyShownTime_looksAsQLineEditDrawsIt();
-    void paint_textChangedWhileIdle_copiesPictures();
+    void paint_textChangedWhileIdle_copiesPicturesDrawnByNoWidgetOfTheWindow();
     void showText_countingDown_repaintsOnlyChangedCharacters();
+    void handOnTheWindow_whileCounting_learnsNoLookAgain();
 };
 
 void CopyPaintedFieldTest::initTestCase()
@@ -75,23 +111,31 @@ void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("family");
 
-    QTest::newRow("hours and seconds field") << QSize(105, 105) << 1.0;
-    QTest::newRow("minutes field (its two digits do not fit)") << QSize(102, 105) << 1.0;
-    QTest::newRow("seconds field at 200 %") << QSize(105, 105) << 2.0;
-    QTest::newRow("fitted to a small screen") << QSize(58, 58) << 1.0;
-    QTest::newRow("seconds field at 150 %") << QSize(105, 105) << 1.5;
-    QTest::newRow("minutes field at 125 %") << QSize(102, 105) << 1.25;
-    QTest::newRow("fitted at 175 %") << QSize(58, 58) << 1.75;
+    const QString gothic = ulmetra::ui::GothicFamily;
+    QTest::newRow("hours and seconds field") << QSize(105, 105) << 1.0 << gothic;
+    QTest::newRow("minutes field") << QSize(102, 105) << 1.0 << gothic;
+    QTest::newRow("seconds field at 200 %") << QSize(105, 105) << 2.0 << gothic;
+    QTest::newRow("fitted to a small screen") << QSize(58, 58) << 1.0 << gothic;
+    QTest::newRow("seconds field at 150 %") << QSize(105, 105) << 1.5 << gothic;
+    QTest::newRow("minutes field at 125 %") << QSize(102, 105) << 1.25 << gothic;
+    QTest::newRow("fitted at 175 %") << QSize(58, 58) << 1.75 << gothic;
+    // A proportional font, whose space is narrower than its digits.
+    QTest::newRow("seconds field in a proportional font")
+        << QSize(105, 105) << 1.0 << QStringLiteral("IPAPGothic");
 }
 
 void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt()
 {
     QFETCH(QSize, size);
     QFETCH(qreal, ratio);
+    QFETCH(QString, family);
+    const Painting twoDigits = ulmetra::ui::testing::expectedFieldPainting(
+        QApplication::style()->name(), size, family != ulmetra::ui::GothicFamily);
 
-    FieldWindow<CopyPaintedField> copied(size);
-    FieldWindow<QLineEdit> drawn(size);
+    FieldWindow<CopyPaintedField> copied(size, family);
+    FieldWindow<QLineEdit> drawn(size, family);
     // Every text the fields show while counting, what a user may leave in one, and texts the
     // pictures do not cover.
     QStringList texts {" 0", " 7", "-1", "42", "7", "", "100", "123456", "1.5", "abc"};
@@ -100,26 +144,17 @@ void CopyPaintedFieldTest::paint_everyShownTime_looksAsQLineEditDrawsIt()
     for (const QString &text : std::as_const(texts)) {
         copied.field->setText(text);
         drawn.field->setText(text);
-        const QImage shown = copied.rendered(ratio);
-        const QImage expected = drawn.rendered(ratio);
-        if (shown != expected) {
-            for (int y = 0; y < shown.height(); ++y) {
-                for (int x = 0; x < shown.width(); ++x) {
-                    if (shown.pixel(x, y) != expected.pixel(x, y))
-                        QFAIL(qPrintable(
-                            QStringLiteral("\"%1\": pixel %2,%3 is #%4, QLineEdit draws #%5")
-                                .arg(text)
-                                .arg(x)
-                                .arg(y)
-                                .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
-                                .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
-                }
-            }
-        }
+        const QString difference
+            = firstDifference(text, copied.rendered(ratio), drawn.rendered(ratio));
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(difference));
+        // Once the text changed, two digits are painted the way this size and font allow.
+        if (text.size() == 2 && text.at(0).isDigit() && text.at(1).isDigit())
+            QCOMPARE(copied.field->lastPainting(), twoDigits);
     }
 }
 
-void CopyPaintedFieldTest::paint_textChangedWhileIdle_copiesPictures()
+void CopyPaintedFieldTest::paint_textChangedWhileIdle_copiesPicturesDrawnByNoWidgetOfTheWindow()
 {
     FieldWindow<CopyPaintedField> copied(QSize(105, 105));
     FieldWindow<QLineEdit> drawn(QSize(105, 105));
@@ -129,20 +164,25 @@ void CopyPaintedFieldTest::paint_textChangedWhileIdle_copiesPictures()
     copied.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&copied.window));
     QCoreApplication::processEvents();
-    // The first paint is QLineEdit's own; no pictures are drawn for it.
-    QVERIFY(!copied.field->findChild<QLineEdit *>());
+    const qsizetype windowsBefore = QGuiApplication::topLevelWindows().size();
+    // The first paint is QLineEdit's own, and nothing is learnt for it.
+    QCOMPARE(copied.field->lastPainting(), Painting::Plain);
+    QCOMPARE(copied.field->cacheCounts().learnt, 0);
     for (const QString &text : {QStringLiteral("59"), QStringLiteral("58"), QStringLiteral(" 7")}) {
         copied.field->setText(text);
         QCoreApplication::processEvents();
-        QVERIFY(copied.field->findChild<QLineEdit *>());
-        // What the window's backing store holds, as the screen shows it.
+        QCOMPARE(copied.field->lastPainting(), Painting::Copied);
         drawn.field->setText(text);
-        const QImage onScreen = copied.window.screen()
-                                    ->grabWindow(copied.window.winId())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(onScreen, drawn.rendered(1));
+        QCOMPARE(firstDifference(text, copied.onScreen(), drawn.rendered(1)), QString());
     }
+    QCOMPARE(copied.field->cacheCounts().learnt, 1);
+    // What drew the pictures is nobody's child, owns no native window and is no part of the
+    // window's accessibility tree.
+    QCOMPARE(copied.field->findChildren<QWidget *>().size(), 0);
+    QCOMPARE(QGuiApplication::topLevelWindows().size(), windowsBefore);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(copied.field);
+    QVERIFY(field);
+    QCOMPARE(field->childCount(), 0);
 }
 
 void CopyPaintedFieldTest::showText_countingDown_repaintsOnlyChangedCharacters()
@@ -164,11 +204,7 @@ void CopyPaintedFieldTest::showText_countingDown_repaintsOnlyChangedCharacters()
         copied.field->showText(text);
         QCoreApplication::processEvents();
         drawn.field->setText(text);
-        const QImage onScreen = copied.window.screen()
-                                    ->grabWindow(copied.window.winId())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-        QVERIFY2(onScreen == drawn.rendered(1), qPrintable(text));
+        QCOMPARE(firstDifference(text, copied.onScreen(), drawn.rendered(1)), QString());
         // After the first copied paint, a change of the last digit repaints that digit alone.
         if (second < 57 && second % 10 != 9 && second >= 0)
             QVERIFY2(watch.painted.boundingRect().width() < copied.field->width() / 2,
@@ -176,6 +212,92 @@ void CopyPaintedFieldTest::showText_countingDown_repaintsOnlyChangedCharacters()
                                     .arg(text)
                                     .arg(watch.painted.boundingRect().width())));
     }
+}
+
+void CopyPaintedFieldTest::handOnTheWindow_whileCounting_learnsNoLookAgain()
+{
+    FieldWindow<CopyPaintedField> copied(QSize(105, 105));
+    FieldWindow<QLineEdit> drawn(QSize(105, 105));
+    copied.field->setFocusPolicy(Qt::NoFocus);
+    copied.field->setText("59");
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.move(600, 600);
+    copied.window.move(0, 0);
+    copied.window.show();
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+    copied.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&copied.window));
+
+    // QLineEdit's own drawing in the state the copied field is in: the colours it paints with now
+    // (a hidden window paints with its active ones) and the pointer over it or not.
+    const auto drawnAsShown = [&](const QString &text) {
+        drawn.field->setPalette(ulmetra::ui::paletteAsPaintedNow(copied.field->palette()));
+        drawn.field->setAttribute(Qt::WA_UnderMouse, copied.field->underMouse());
+        drawn.field->setText(text);
+        return drawn.rendered(1);
+    };
+    int second = 59;
+    const auto tick = [&] {
+        --second;
+        const QString text = QString::number(second).rightJustified(2);
+        copied.field->showText(text);
+        QCoreApplication::processEvents();
+        return firstDifference(text, copied.onScreen(), drawnAsShown(text));
+    };
+    QList<QImage> looks;
+    const auto noteLook = [&] {
+        const QImage look = drawnAsShown(QStringLiteral("88"));
+        if (!looks.contains(look))
+            looks.append(look);
+    };
+    // The hand: the pointer onto the field and off the window, the window deactivated and
+    // activated again, each followed by a second of the count.
+    const std::vector<std::function<bool()>> hand {
+        [&] {
+            QTest::mouseMove(copied.field, QPoint(50, 50));
+            return QTest::qWaitFor([&] { return copied.field->underMouse(); });
+        },
+        [&] {
+            QTest::mouseMove(&elsewhere, QPoint(50, 50));
+            return QTest::qWaitFor([&] { return !copied.field->underMouse(); });
+        },
+        [&] {
+            elsewhere.activateWindow();
+            return QTest::qWaitForWindowActive(&elsewhere);
+        },
+        [&] {
+            copied.window.activateWindow();
+            return QTest::qWaitForWindowActive(&copied.window);
+        },
+    };
+    QCOMPARE(tick(), QString());
+    noteLook();
+    QCOMPARE(copied.field->cacheCounts().learnt, 1);
+    for (size_t move = 0; move < hand.size(); ++move) {
+        QVERIFY(hand[move]());
+        const QString difference = tick();
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("after move %1: %2").arg(move).arg(difference)));
+        noteLook();
+    }
+    const ulmetra::ui::LookCacheCounts afterFirstRound = copied.field->cacheCounts();
+    // Only a look QLineEdit draws differently is learnt (Fusion draws the field alike in every
+    // state; a style that marks a hovered frame has a look of its own for it).
+    QVERIFY2(afterFirstRound.learnt <= int(looks.size()),
+             qPrintable(QStringLiteral("%1 looks learnt, %2 drawn")
+                            .arg(afterFirstRound.learnt)
+                            .arg(looks.size())));
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &move : hand) {
+            QVERIFY(move());
+            QCOMPARE(tick(), QString());
+        }
+    }
+    QCOMPARE(copied.field->cacheCounts().learnt, afterFirstRound.learnt);
+    QCOMPARE(copied.field->cacheCounts().matched, afterFirstRound.matched);
+    QCOMPARE(copied.field->lastPainting(), Painting::Copied);
 }
 
 QTEST_MAIN(CopyPaintedFieldTest)

@@ -44,16 +44,6 @@ DevicePlace devicePlaceOnScreen(const QWidget *widget)
     return DevicePlace {ratio, QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) * ratio};
 }
 
-void lookAlike(QWidget *twin, const QWidget *original)
-{
-    if (twin->style() != original->style())
-        twin->setStyle(original->style());
-    twin->setPalette(original->palette());
-    twin->setFont(original->font());
-    twin->setLayoutDirection(original->layoutDirection());
-    twin->resize(original->size());
-}
-
 QColor backgroundBeneath(const QWidget *widget)
 {
     for (const QWidget *under = widget->parentWidget(); under; under = under->parentWidget()) {
@@ -63,11 +53,14 @@ QColor backgroundBeneath(const QWidget *widget)
     return widget->palette().color(QPalette::Window);
 }
 
-QImage deviceScratch(const DevicePlace &place, const QRect &area, const QColor &background)
+void prepareScratch(QImage &scratch, const DevicePlace &place, const QSize &extent,
+                    const QRect &area, const QColor &background)
 {
     const QPoint first = place.firstPixel();
-    QImage scratch(first.x() + area.right() + 1, first.y() + area.bottom() + 1,
-                   QImage::Format_RGB32);
+    const QSize needed(first.x() + std::max(extent.width(), area.right() + 1),
+                       first.y() + std::max(extent.height(), area.bottom() + 1));
+    if (scratch.width() < needed.width() || scratch.height() < needed.height())
+        scratch = QImage(needed, QImage::Format_RGB32);
     const QRgb colour = background.rgb();
     const QRect filled = area.translated(first);
     for (int row = filled.top(); row <= filled.bottom(); ++row) {
@@ -75,7 +68,6 @@ QImage deviceScratch(const DevicePlace &place, const QRect &area, const QColor &
         std::fill(line + filled.left(), line + filled.right() + 1, colour);
     }
     scratch.setDevicePixelRatio(place.ratio);
-    return scratch;
 }
 
 QImage pictureOf(const QImage &scratch, const DevicePlace &place, const QRect &area)
@@ -100,6 +92,39 @@ void countInDevicePixels(QPainter &painter, const DevicePlace &place)
 QRect devicePixelsOf(const QTransform &toDevice, const DevicePlace &place, const QRectF &area)
 {
     return toDevice.mapRect(area).translated(-QPointF(place.firstPixel())).toAlignedRect();
+}
+
+QRect layoutPixelsOf(const DevicePlace &place, const QRect &area)
+{
+    const QPointF into = place.into();
+    const QRectF layout((area.left() - into.x()) / place.ratio,
+                        (area.top() - into.y()) / place.ratio, area.width() / place.ratio,
+                        area.height() / place.ratio);
+    return layout.toAlignedRect();
+}
+
+std::pair<int, int> differingColumns(const QImage &picture, const QImage &other, int left,
+                                     int right)
+{
+    int first = right;
+    int last = left - 1;
+    for (int row = 0; row < picture.height(); ++row) {
+        const auto *a = reinterpret_cast<const QRgb *>(picture.constScanLine(row));
+        const auto *b = reinterpret_cast<const QRgb *>(other.constScanLine(row));
+        for (int column = left; column < first; ++column) {
+            if (a[column] != b[column]) {
+                first = column;
+                break;
+            }
+        }
+        for (int column = right - 1; column > last; --column) {
+            if (a[column] != b[column]) {
+                last = column;
+                break;
+            }
+        }
+    }
+    return first > last ? std::pair {right, right} : std::pair {first, last + 1};
 }
 
 }  // namespace ulmetra::ui
