@@ -53,16 +53,6 @@ bool sameColumns(const QImage &a, int fromA, const QImage &b, int fromB, int cou
     return true;
 }
 
-// Copies columns [from, from + count) of source into columns [to, to + count) of target.
-void copyColumns(const QImage &source, int from, QImage &target, int to, int count)
-{
-    if (count <= 0)
-        return;
-    for (int row = 0; row < target.height(); ++row)
-        std::memcpy(target.scanLine(row) + to * 4, source.constScanLine(row) + from * 4,
-                    size_t(count) * 4);
-}
-
 }  // namespace
 
 std::shared_ptr<BarPictures> BarPictures::learn(const Drawer &draw, const Geometry &geometry,
@@ -384,17 +374,6 @@ QImage BarPictures::drawn(const Drawer &draw, int value, int maximum, int left, 
         banding
             = left >= m_middleLeft && right <= m_middleRight ? Banding::None : Banding::NarrowStrip;
     return draw(value, maximum, left, right, banding);
-}
-
-QImage BarPictures::composed(int value, int maximum, const Drawer &draw)
-{
-    QImage bar(m_columns, m_rows, QImage::Format_RGB32);
-    const auto [left, right] = edgeColumns(value, maximum);
-    copyColumns(m_full, 0, bar, 0, left);
-    if (right > left)
-        copyColumns(edgePicture(value, maximum, draw), 0, bar, left, right - left);
-    copyColumns(m_empty, right, bar, right, m_columns - right);
-    return bar;
 }
 
 bool BarPictures::measure(const Drawer &draw, std::map<int, QImage> &middleEdges)

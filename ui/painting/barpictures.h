@@ -28,7 +28,7 @@ namespace ulmetra::ui {
 // rounded corners, each chunk width has a picture of its own, from that end to where the bar beside
 // it begins.
 //
-// Learning a look, in three steps:
+// Learning a look, in four steps:
 // - measure: the style draws the full and the empty bar whole, the bar whole at one chunk width in
 //   the middle, and the columns around an edge in the middle for each other place. Comparing them
 //   gives the columns in which both bars repeat one column (the middle, between the ends), how
@@ -39,19 +39,20 @@ namespace ulmetra::ui {
 // - check: edges at the first and the last chunk width clear of the ends and spread over the bar
 //   are drawn with their surroundings, for a range with a fraction at nearly every value, and
 //   again for each range the bar shows. Where the bar beside each edge is the full and the empty
-//   bar, the look is painted from the pieces:
-//   Copied where each edge is also its place picture moved there; EdgesDrawn where it is not (some
-//   styles antialias a chunk's corner a little differently along the bar), the edge's columns then
-//   being drawn by the style at each change. Otherwise the style draws the bar whole at each change
-//   (DrawnWhole), as QProgressBar does, and only the columns that changed are shown anew.
-//
+//   bar, the look is painted from the pieces: Copied where each edge is also its place picture
+//   moved there; EdgesDrawn where it is not (Adwaita-qt antialiases the chunk's rounded end a
+//   little differently along the bar at 125 % and 150 %), the edge's columns then drawn by the
+//   style at each change. Otherwise (Windows draws the chunk in blocks) the style draws the bar
+//   whole at each change (DrawnWhole), as QProgressBar does, and only the columns that changed are
+//   shown anew;
 // - ends, once the frame that needed the rest is shown (learnEnds): from each end inwards, the
 //   chunk widths whose edge leaves the middle columns, and those further in that the middle's
-//   pictures do not make, until several in a row are, get pictures of their own.
+//   pictures do not make, until several in a row are, get pictures of their own. Until then those
+//   near an end are drawn as they first show.
 //
-// Learning draws the bar whole three times and some ten narrow strips around edges, then, after
-// the frame, some ten strips at each end; the pictures hold no range, so a change of the bar's
-// maximum needs no learning.
+// The first three steps draw the bar whole three times and some ten narrow strips around edges;
+// the fourth some ten strips at each end. The pictures hold no range: a change of the bar's
+// maximum needs only its check.
 class BarPictures
 {
 public:
@@ -106,8 +107,6 @@ public:
     // The edge's picture at value of maximum; drawn by draw where it is not kept (which may find
     // that the look cannot be copied after all: mode() then turns DrawnWhole).
     const QImage &edgePicture(int value, int maximum, const Drawer &draw);
-    // The whole bar at value of maximum as the pieces make it.
-    QImage composed(int value, int maximum, const Drawer &draw);
 
 private:
     enum class Rounding { Down, Nearest };
