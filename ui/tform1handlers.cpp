@@ -12,6 +12,7 @@
 #include "timeupnotice.h"
 #include "widgetcontrols.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,8 +36,13 @@ void TForm1::bindHandlers()
             [this](const QString &message) { showErrorBox(this, message); });
     // One notice for one time-up: the window asks for attention only when no notification could
     // be posted, since GNOME Shell turns an attention request into a notice of its own.
-    // QApplication::alert does nothing to the active window.
-    connect(m_timeUpNotice, &TimeUpNotice::notPosted, this, [this] { QApplication::alert(this); });
+    // QApplication::alert does nothing to the active window. On X11 Qt's xcb plugin sends the
+    // request only when its event loop next wakes for an X event or a wake-up call; asked from a
+    // timer on an idle desktop that may be never, so the loop is woken to send it now.
+    connect(m_timeUpNotice, &TimeUpNotice::notPosted, this, [this] {
+        QApplication::alert(this);
+        QAbstractEventDispatcher::instance()->wakeUp();
+    });
     // The next Start or Reset withdraws the notification of the last time-up.
     for (QPushButton *button : {Start, RESET})
         connect(button, &QPushButton::clicked, m_timeUpNotice, &TimeUpNotice::withdraw);
