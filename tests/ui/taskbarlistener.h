@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <QVariantMap>
 
 #include <optional>
@@ -52,18 +53,18 @@ inline QString describeEntry(const QVariantMap &properties)
     return shown;
 }
 
-// Calls Query of the entry at path of service through the connection via, and waits for the
-// answer. The bus keeps each sender's messages in order, so by the time the answer has come every
-// Update that service sent before it has reached every receiver on via, and been handled: the
-// answer's own delivery is queued behind theirs. Without an answer (an error, no such object, or
-// none within waitMs) the value is empty, which still orders the same way when the service
-// answered at all.
+// What Query answered: the app URI and properties, or nothing for an error.
 struct QueryAnswer
 {
-    bool answered = false;  // the service answered, with an error or not
+    bool answered = false;  // an answer came, an error (such as no such object) included
     std::optional<QString> appUri;
     QVariantMap properties;
 };
+
+// Calls Query of the entry at path of service through the connection via, and waits for the
+// answer. The bus keeps each sender's messages in order, so by the time any answer of the service
+// has come, every Update it sent before has reached every receiver on via and been handled: the
+// answer's own delivery is queued behind theirs. Not answered when none came within waitMs.
 
 inline QueryAnswer queryEntry(const QDBusConnection &via, const QString &service,
                               const QString &path, int waitMs = 10000)
@@ -72,8 +73,9 @@ inline QueryAnswer queryEntry(const QDBusConnection &via, const QString &service
         via.asyncCall(QDBusMessage::createMethodCall(service, path, LauncherEntryInterface,
                                                      QStringLiteral("Query")),
                       waitMs));
+    // Not isFinished(), which is true before the answer's delivery is handled.
     QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
-    if (!finished.wait(waitMs))
+    if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, waitMs))
         return {};
     const QDBusPendingReply<QString, QVariantMap> reply = watcher;
     QueryAnswer answer;
