@@ -13,6 +13,7 @@
 #include "redcaptionbutton.h"
 #include "scaledindicatorstyle.h"
 #include "screenfit.h"
+#include "taskbarentry.h"
 #include "timefield.h"
 #include "timeupnotice.h"
 #include "touchkeyboard.h"
@@ -114,11 +115,12 @@ void TForm1::createControls(const TickClock &clock)
         [this](const QString &message) { showErrorBox(this, message); });
 
     m_timeUpNotice = new TimeUpNotice(this);
+    m_taskbarEntry = new TaskbarEntry(this);
 
     m_controls = std::make_unique<FormControls>(
         *this, std::array<QLineEdit *, 6> {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}, ProgressBar1,
         Label6, Label7, m_countdownItem, m_countUpItem, CheckBox1, *Timer1, *MediaPlayer1,
-        *m_timeUpNotice);
+        *m_timeUpNotice, *m_taskbarEntry);
 }
 
 void TForm1::createTimeFields()

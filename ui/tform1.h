@@ -16,10 +16,11 @@
 //       tform1.cpp builds every control at its fixed place, area by area, with ControlBuilder
 //       (controlbuilder.h: one shape per kind of control), gives the core FormControls, the
 //       adapters over the widgets (widgetcontrols.h), and owns Timer1, the time-up sound, which it
-//       only asks to play and whose late failures it shows in the error box, and the time-up's
-//       desktop notification (timeupnotice.h). At time-up the core's notifyTimeUp posts that
-//       notification and tells a screen reader (timeupannouncement.h); the window asks for
-//       attention only when no notification could be posted.
+//       only asks to play and whose late failures it shows in the error box, the time-up's
+//       desktop notification (timeupnotice.h) and the count on the taskbar entry
+//       (taskbarentry.h). At time-up the core's notifyTimeUp posts that notification, tells a
+//       screen reader (timeupannouncement.h) and marks the taskbar entry urgent; the window asks
+//       for attention only when no notification could be posted.
 //       Timer1 (ticktimer.h) keeps the seconds' schedule, anchored when it is switched on, on a
 //       clock that counts through a suspend; at each of its events it sets itself for the next
 //       second, then hands every second that came due to the window's one entry for them,
@@ -51,9 +52,9 @@
 // typed number through the core; at the release the button's clicked signal runs StartClick in
 // the core, which reads the counters and sets the progress bar, Label7 and Timer1 through
 // core::Controls. Every handler runs inside runHandler, which shows the progress bar's final
-// value and an error box for any exception. A second comes due: Timer1's event sets Timer1 for
-// the next second and hands the seconds due to Timer1Timer, which runs them in the core's one
-// tick, elapse, through runHandler too.
+// value, on the bar and on the taskbar entry, and an error box for any exception. A second comes
+// due: Timer1's event sets Timer1 for the next second and hands the seconds due to Timer1Timer,
+// which runs them in the core's one tick, elapse, through runHandler too.
 
 #include "layoutscale.h"
 #include "ticktimer.h"
@@ -81,6 +82,7 @@ class FloatingBar;
 class FormControls;
 class RadioGroupFocus;
 class ScaledIndicatorStyle;
+class TaskbarEntry;
 class TimeField;
 class TimeUpNotice;
 class TouchKeyboard;
@@ -160,6 +162,7 @@ private:
     RadioGroupFocus *m_radioGroupFocus = nullptr;
     ScaledIndicatorStyle *m_indicatorStyle = nullptr;  // the check box's and radio items' style
     TimeUpNotice *m_timeUpNotice = nullptr;            // the desktop notification of a time-up
+    TaskbarEntry *m_taskbarEntry = nullptr;            // the count on the taskbar entry
     std::unique_ptr<FormControls> m_controls;
     LayoutScale m_layout;
 };

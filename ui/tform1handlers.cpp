@@ -8,10 +8,12 @@
 
 #include "errorguard.h"
 #include "radiogroupfocus.h"
+#include "taskbarentry.h"
 #include "timefield.h"
 #include "timeupnotice.h"
 #include "widgetcontrols.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,11 +37,21 @@ void TForm1::bindHandlers()
             [this](const QString &message) { showErrorBox(this, message); });
     // One notice for one time-up: the window asks for attention only when no notification could
     // be posted, since GNOME Shell turns an attention request into a notice of its own.
-    // QApplication::alert does nothing to the active window.
-    connect(m_timeUpNotice, &TimeUpNotice::notPosted, this, [this] { QApplication::alert(this); });
-    // The next Start or Reset withdraws the notification of the last time-up.
-    for (QPushButton *button : {Start, RESET})
+    // QApplication::alert does nothing to the active window. On X11 Qt's xcb plugin sends the
+    // request only when its event loop next wakes for an X event or a wake-up call; asked from a
+    // timer on an idle desktop that may be never, so the loop is woken to send it now.
+    connect(m_timeUpNotice, &TimeUpNotice::notPosted, this, [this] {
+        QApplication::alert(this);
+        QAbstractEventDispatcher::instance()->wakeUp();
+    });
+    // The next Start or Reset withdraws the notification of the last time-up and takes the urgent
+    // mark off the taskbar entry. Connected before the handlers: the entry shows the mark's end
+    // with the bar the handler leaves, in one Update.
+    for (QPushButton *button : {Start, RESET}) {
         connect(button, &QPushButton::clicked, m_timeUpNotice, &TimeUpNotice::withdraw);
+        connect(button, &QPushButton::clicked, m_taskbarEntry,
+                [this] { m_taskbarEntry->setTimeUp(false); });
+    }
     bind(Start, &QPushButton::clicked, &TForm1::StartClick);
     bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
     bind(RESET, &QPushButton::clicked, &TForm1::RESETClick);
@@ -72,19 +84,27 @@ void TForm1::bindHandlers()
 namespace {
 
 // Shows the progress bar's final value when a handler ends, also when it ends with an exception,
-// before the error box opens.
+// before the error box opens: on the bar, and on the taskbar entry while Timer1 counts.
 class BarShownAtEnd
 {
 public:
-    explicit BarShownAtEnd(BarPosition &bar)
+    BarShownAtEnd(BarPosition &bar, TaskbarEntry &taskbarEntry, const TickTimer &timer)
         : m_bar(bar)
+        , m_taskbarEntry(taskbarEntry)
+        , m_timer(timer)
     { }
-    ~BarShownAtEnd() { m_bar.show(); }
+    ~BarShownAtEnd()
+    {
+        m_bar.show();
+        m_taskbarEntry.showCount(m_bar.maximum(), m_bar.position(), m_timer.isEnabled());
+    }
     BarShownAtEnd(const BarShownAtEnd &) = delete;
     BarShownAtEnd &operator=(const BarShownAtEnd &) = delete;
 
 private:
     BarPosition &m_bar;
+    TaskbarEntry &m_taskbarEntry;
+    const TickTimer &m_timer;
 };
 
 }  // namespace
@@ -92,7 +112,7 @@ private:
 void TForm1::runHandler(const std::function<void()> &handler)
 {
     runGuarded(this, [this, &handler] {
-        const BarShownAtEnd showBar(m_controls->bar());
+        const BarShownAtEnd showBar(m_controls->bar(), *m_taskbarEntry, *Timer1);
         handler();
     });
 }

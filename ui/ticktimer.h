@@ -47,6 +47,8 @@ public:
 
     // Throws core::Error when no timer can be had.
     void setEnabled(bool enabled) override;
+    // Switched on, as the core sees it: also while silent after a failure to set it.
+    bool isEnabled() const { return m_enabled; }
 
 signals:
     // The seconds that came due since the last event: 1 on time, more after a freeze, never 0.

@@ -8,6 +8,7 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -27,15 +28,23 @@ const QString DefaultAction = QStringLiteral("default");
 }  // namespace
 
 TimeUpNotice::TimeUpNotice(QWidget *window)
-    : QObject(window)
-    , m_window(window)
+    : TimeUpNotice(window, std::nullopt)
 { }
 
 TimeUpNotice::TimeUpNotice(QWidget *window, const QDBusConnection &bus)
+    : TimeUpNotice(window, std::optional<QDBusConnection>(bus))
+{ }
+
+TimeUpNotice::TimeUpNotice(QWidget *window, std::optional<QDBusConnection> bus)
     : QObject(window)
     , m_window(window)
-    , m_bus(bus)
-{ }
+    , m_bus(std::move(bus))
+    , m_replyLimit(new QTimer(this))
+{
+    m_replyLimit->setSingleShot(true);
+    m_replyLimit->setInterval(ReplyTimeoutMs);
+    connect(m_replyLimit, &QTimer::timeout, this, &TimeUpNotice::answerOverdue);
+}
 
 TimeUpNotice::~TimeUpNotice()
 {
@@ -74,24 +83,38 @@ void TimeUpNotice::post(const QString &modeName, bool soundPlayed)
     notify << QStringLiteral("ウルメトラ") << uint(0) << DesktopEntry
            << QStringLiteral("タイムアップ") << modeName
            << QStringList {DefaultAction, QStringLiteral("表示")} << hints << -1;
-    m_pending = new QDBusPendingCallWatcher(bus().asyncCall(notify, ReplyTimeoutMs), this);
+    // The call waits longer than the window does: an answer that comes after the window asked for
+    // attention still names the notification to withdraw.
+    m_pending = new QDBusPendingCallWatcher(bus().asyncCall(notify, LateAnswerTimeoutMs), this);
     connect(m_pending, &QDBusPendingCallWatcher::finished, this, &TimeUpNotice::answered);
+    m_replyLimit->start();
 }
 
 void TimeUpNotice::withdraw()
 {
     // A Notify still unanswered is no longer the latest: its answer closes what it posted.
     m_pending = nullptr;
+    m_replyLimit->stop();
     if (m_shownId != 0)
         close(std::exchange(m_shownId, 0));
+}
+
+void TimeUpNotice::answerOverdue()
+{
+    // The window asks for attention instead; the answer, if it still comes, is no longer the
+    // latest, so it closes what it posted.
+    if (std::exchange(m_pending, nullptr))
+        emit notPosted();
 }
 
 void TimeUpNotice::answered(QDBusPendingCallWatcher *call)
 {
     call->deleteLater();
     const bool latest = call == m_pending;
-    if (latest)
+    if (latest) {
         m_pending = nullptr;
+        m_replyLimit->stop();
+    }
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError() || reply.value() == 0) {
         // A withdrawn time-up needs no attention any more.

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDBusPendingCallWatcher;
+class QTimer;
 class QWidget;
 
 namespace ulmetra::ui {
@@ -20,7 +21,9 @@ namespace ulmetra::ui {
 //
 // Every call is asynchronous: the window's thread never waits for the bus or the server. When no
 // notification can be posted (no bus, no server, an error, or no answer within ReplyTimeoutMs),
-// notPosted() tells the window, which then asks for attention itself. Each instance knows only the
+// notPosted() tells the window, which then asks for attention itself. The answer may still come
+// after that limit, up to LateAnswerTimeoutMs: the notification it names is withdrawn as soon as
+// it comes, since the window has asked for attention instead. Each instance knows only the
 // notification it posted, so two running programs each withdraw their own. Activating the
 // notification (its default action) brings the window to the front and gives it the focus.
 class TimeUpNotice : public QObject
@@ -39,6 +42,10 @@ public:
 
     // How long the server may take to answer Notify before the window asks for attention instead.
     static constexpr int ReplyTimeoutMs = 3000;
+    // How long a later answer is still awaited, to withdraw the notification it names. A server
+    // that stays silent for longer is taken for gone, so that its unanswered calls, one per
+    // time-up, do not pile up.
+    static constexpr int LateAnswerTimeoutMs = 10 * 60 * 1000;
 
     // Posts "タイムアップ" with the name of the mode that ended as its body; soundPlayed asks the
     // server to play no sound of its own. Withdraws the notification of an earlier time-up first.
@@ -57,15 +64,19 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    TimeUpNotice(QWidget *window, std::optional<QDBusConnection> bus);
     QDBusConnection &bus();
     void answered(QDBusPendingCallWatcher *call);
+    void answerOverdue();
     void close(uint id);
     void bringWindowForward();
 
     QPointer<QWidget> m_window;
-    std::optional<QDBusConnection> m_bus;          // the session bus until the first post
-    bool m_listening = false;                      // the server's signals are connected
-    QDBusPendingCallWatcher *m_pending = nullptr;  // the latest Notify, while unanswered
+    std::optional<QDBusConnection> m_bus;  // the session bus until the first post
+    bool m_listening = false;              // the server's signals are connected
+    // The latest Notify, while unanswered and within ReplyTimeoutMs of its post.
+    QDBusPendingCallWatcher *m_pending = nullptr;
+    QTimer *m_replyLimit = nullptr;  // runs out ReplyTimeoutMs after the latest post
     uint m_shownId = 0;         // the server's id of the notification shown; 0 is never a valid id
     QString m_activationToken;  // handed over by the server just before the default action
 };

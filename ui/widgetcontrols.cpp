@@ -6,6 +6,7 @@
 #include "copypaintedfield.h"
 
 #include "copypaintedbar.h"
+#include "taskbarentry.h"
 #include "timeupannouncement.h"
 #include "timeupnotice.h"
 
@@ -100,7 +101,7 @@ FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &ed
                            CopyPaintedBar *bar, QLabel *label6, QLabel *label7,
                            QAbstractButton *countdownItem, QAbstractButton *countUpItem,
                            QCheckBox *checkBox, core::Ticker &timer, core::SoundPlayer &sound,
-                           TimeUpNotice &notice)
+                           TimeUpNotice &notice, TaskbarEntry &taskbarEntry)
     : m_window(window)
     , m_edits {LineEditBox(edits[0]), LineEditBox(edits[1]), LineEditBox(edits[2]),
                LineEditBox(edits[3]), LineEditBox(edits[4]), LineEditBox(edits[5])}
@@ -112,6 +113,7 @@ FormControls::FormControls(QWidget &window, const std::array<QLineEdit *, 6> &ed
     , m_timer(timer)
     , m_sound(sound)
     , m_notice(notice)
+    , m_taskbarEntry(taskbarEntry)
 { }
 
 void FormControls::closeWindow()
@@ -124,6 +126,7 @@ void FormControls::notifyTimeUp()
     const QAbstractButton *mode = m_radio.selectedItem();
     m_notice.post(mode ? mode->text() : QString(), m_checkBox.isChecked());
     announceTimeUp(&m_window);
+    m_taskbarEntry.setTimeUp(true);
 }
 
 }  // namespace ulmetra::ui

@@ -16,6 +16,7 @@ class QWidget;
 namespace ulmetra::ui {
 
 class CopyPaintedBar;
+class TaskbarEntry;
 class TimeUpNotice;
 
 // Adapters that let the timer core drive real widgets. Texts are converted between UTF-8 and
@@ -58,6 +59,8 @@ class BarPosition : public core::ProgressBar
 {
 public:
     explicit BarPosition(CopyPaintedBar *bar);
+    // The logical maximum, 0 for an empty range.
+    int maximum() const { return m_maximum; }
     void setMaximum(int maximum) override;
     int position() const override { return m_position; }
     void setPosition(int position) override;
@@ -105,7 +108,7 @@ public:
     FormControls(QWidget &window, const std::array<QLineEdit *, 6> &edits, CopyPaintedBar *bar,
                  QLabel *label6, QLabel *label7, QAbstractButton *countdownItem,
                  QAbstractButton *countUpItem, QCheckBox *checkBox, core::Ticker &timer,
-                 core::SoundPlayer &sound, TimeUpNotice &notice);
+                 core::SoundPlayer &sound, TimeUpNotice &notice, TaskbarEntry &taskbarEntry);
 
     core::TextBox &Edit1() override { return m_edits[0]; }
     core::TextBox &Edit2() override { return m_edits[1]; }
@@ -122,7 +125,8 @@ public:
     core::SoundPlayer &MediaPlayer1() override { return m_sound; }
     void closeWindow() override;
     // Posts the desktop notification, named by the mode that ended and asking for no sound of the
-    // server's own when the window plays its own, and tells a screen reader.
+    // server's own when the window plays its own, tells a screen reader, and marks the taskbar
+    // entry urgent.
     void notifyTimeUp() override;
 
     BarPosition &bar() { return m_bar; }
@@ -138,6 +142,7 @@ private:
     core::Ticker &m_timer;
     core::SoundPlayer &m_sound;
     TimeUpNotice &m_notice;
+    TaskbarEntry &m_taskbarEntry;
 };
 
 }  // namespace ulmetra::ui

@@ -5,8 +5,8 @@
 
 // A desktop's notification server of the test's own, on the session bus the test runs on
 // (with-session-bus.sh): it owns org.freedesktop.Notifications on a connection of its own, records
-// every Notify and CloseNotification, answers as the test asks, and sends the signals a server
-// sends when the user acts on a notification.
+// every Notify and CloseNotification, answers as the test asks (at once, late, never or with an
+// error), and sends the signals a server sends when the user acts on a notification.
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <utility>
 
 namespace ulmetra::ui::testing {
 
@@ -37,7 +39,8 @@ class NotificationServer : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    enum class Answer { WithId, Never, WithError };
+    // Later leaves the call waiting until answerWaiting(), as a busy server answers late.
+    enum class Answer { WithId, Later, Never, WithError };
 
     NotificationServer()
         : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
@@ -67,7 +70,14 @@ public:
     Answer answer = Answer::WithId;
     QList<NotifyCall> notified;
     QList<uint> closed;              // the ids of CloseNotification, in order
-    QList<QDBusMessage> unanswered;  // the Notify calls left waiting (Answer::Never)
+    QList<QDBusMessage> unanswered;  // the Notify calls left waiting (Answer::Later, Never)
+
+    // Answers the Notify calls left waiting, in the order they came, each with a new id.
+    void answerWaiting()
+    {
+        for (const QDBusMessage &call : std::exchange(unanswered, {}))
+            m_bus.send(call.createReply(++m_lastId));
+    }
 
     // What the server does when the user clicks the notification: the activation token, the
     // action, then the notification goes.
@@ -87,6 +97,7 @@ public slots:
                                 summary, body,          actions,
                                 hints,   expireTimeout, message().service()};
         switch (answer) {
+        case Answer::Later:
         case Answer::Never:
             setDelayedReply(true);
             unanswered << message();

@@ -44,6 +44,8 @@ private slots:
     void post_notPossible_reportsNotPostedWithoutWaiting_data();
     void post_notPossible_reportsNotPostedWithoutWaiting();
     void withdraw_beforeFailedAnswer_reportsNothing();
+    void post_answeredLate_withdrawnAtAnswerOnlyAfterLimit_data();
+    void post_answeredLate_withdrawnAtAnswerOnlyAfterLimit();
 
 private:
     std::unique_ptr<NotificationServer> m_server;
@@ -240,6 +242,60 @@ void TimeUpNoticeTest::withdraw_beforeFailedAnswer_reportsNothing()
     QTest::qWait(300);
     QCOMPARE(notPosted.size(), 0);
     QVERIFY(m_server->closed.isEmpty());
+}
+
+void TimeUpNoticeTest::post_answeredLate_withdrawnAtAnswerOnlyAfterLimit_data()
+{
+    QTest::addColumn<bool>("afterLimit");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QList<uint>>("closed");
+    QTest::newRow("answered within the limit: kept, no attention")
+        << false << QString() << QList<uint> {};
+    QTest::newRow("answered after the limit") << true << QString() << QList<uint> {1};
+    QTest::newRow("answered after the limit and the next Start")
+        << true << QStringLiteral("withdraw") << QList<uint> {1};
+    // The later time-up's notification is answered at once (id 1) and stays; the late answer
+    // names the earlier one (id 2), which goes.
+    QTest::newRow("answered after the limit and a later time-up's notification")
+        << true << QStringLiteral("post") << QList<uint> {2};
+}
+
+void TimeUpNoticeTest::post_answeredLate_withdrawnAtAnswerOnlyAfterLimit()
+{
+    QFETCH(bool, afterLimit);
+    QFETCH(QString, meanwhile);
+    QFETCH(QList<uint>, closed);
+    m_server->answer = NotificationServer::Answer::Later;
+    auto *notice = new TimeUpNotice(m_window.get());
+    QSignalSpy notPosted(notice, &TimeUpNotice::notPosted);
+    notice->post(QStringLiteral("減算タイマー"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->unanswered.size(), 1, WaitMs);
+
+    if (afterLimit) {
+        // The window has asked for attention before the answer comes.
+        QTRY_COMPARE_WITH_TIMEOUT(notPosted.size(), 1, TimeUpNotice::ReplyTimeoutMs + WaitMs);
+        if (meanwhile == QLatin1String("withdraw")) {
+            notice->withdraw();
+        } else if (meanwhile == QLatin1String("post")) {
+            m_server->answer = NotificationServer::Answer::WithId;
+            notice->post(QStringLiteral("積算タイマー"), true);
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->notified.size(), 2, WaitMs);
+        }
+        m_server->answerWaiting();
+    } else {
+        m_server->answerWaiting();
+        // The limit passes after the answer came: nothing asks for attention, nothing goes.
+        QTest::qWait(TimeUpNotice::ReplyTimeoutMs + 500);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->closed, closed, WaitMs);
+    QTest::qWait(200);
+    QCOMPARE(m_server->closed, closed);
+    QCOMPARE(notPosted.size(), afterLimit ? 1 : 0);
+    if (meanwhile == QLatin1String("post")) {
+        // The later notification is the one shown, and the one the next Start withdraws.
+        notice->withdraw();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->closed, (QList<uint> {2, 1}), WaitMs);
+    }
 }
 
 QTEST_MAIN(TimeUpNoticeTest)

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: ulmetra contributors
 // SPDX-License-Identifier: MIT
 
-// Time-up as a desktop and a screen reader see it: a notification server of the test's own on a
-// private session bus (with-session-bus.sh), openbox on Xvfb (with-openbox.sh), real X input, and
-// the accessibility bus that the session bus starts (at-spi2-core).
+// Time-up as a desktop and a screen reader see it: a notification server and a task manager of
+// the test's own on a private session bus (with-session-bus.sh), openbox on Xvfb (with-openbox.sh),
+// real X input, and the accessibility bus that the session bus starts (at-spi2-core).
 
 #include "notificationserver.h"
+#include "taskbarlistener.h"
 #include "tform1.h"
 #include "windowtesting.h"
 #include "x11desktop.h"
@@ -28,6 +29,7 @@
 
 using ulmetra::ui::TForm1;
 using ulmetra::ui::testing::NotificationServer;
+using ulmetra::ui::testing::TaskbarListener;
 namespace x11 = ulmetra::ui::testing::x11;
 
 namespace {
@@ -136,6 +138,7 @@ private slots:
     void timeUp_noNotificationPosted_demandsAttention_data();
     void timeUp_noNotificationPosted_demandsAttention();
     void programEnd_afterTimeUp_withdrawsNotification();
+    void programEnd_whileCounting_clearsTaskbarEntry();
     void timeUp_screenReaderListening_isToldTimeUp();
 
 private:
@@ -279,6 +282,37 @@ void TimeUpNoticeWmTest::programEnd_afterTimeUp_withdrawsNotification()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->closed, QList<uint> {1}, WaitMs);
+}
+
+void TimeUpNoticeWmTest::programEnd_whileCounting_clearsTaskbarEntry()
+{
+    // The program itself, so that its end is a real end: the clearing Update must leave the
+    // process before it exits.
+    m_form.reset();
+    TaskbarListener taskbar;
+    QVERIFY(taskbar.start());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setWorkingDirectory(m_workingDir.path());
+    program.start(QStringLiteral(ULMETRA_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(x11::windowsOfProcess(program.processId()).size(), 1, WaitMs);
+    const quintptr main = x11::windowsOfProcess(program.processId()).first();
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), main, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11::inside(main).isNull(), WaitMs);
+    const QPoint origin = x11::inside(main).topLeft();
+    QVERIFY(x11::clickAt(origin + SecondsField));
+    QVERIFY(x11::run("xdotool", {"type", "59"}));
+    QVERIFY(x11::clickAt(origin + StartButton));
+    QTRY_COMPARE_WITH_TIMEOUT(taskbar.shown(), QStringList {"1.00"}, WaitMs);
+    const QString programBus = taskbar.updates.first().sender;
+
+    QVERIFY(x11::closeThroughWindowManager(main));
+    QVERIFY(program.waitForFinished(WaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(taskbar.shown(programBus).constLast(), QStringLiteral("none"),
+                              WaitMs);
 }
 
 void TimeUpNoticeWmTest::timeUp_screenReaderListening_isToldTimeUp()
