@@ -39,6 +39,8 @@ namespace ulmetra::ui {
 // invalidates the cache.
 class CopyPaintedBar : public QProgressBar
 {
+    Q_OBJECT
+
 public:
     enum class Painting {
         Plain,       // as QProgressBar paints it: no value shown yet, or not on a copyable device

@@ -40,6 +40,8 @@ namespace ulmetra::ui {
 // palette, font or scale invalidates the cache.
 class CopyPaintedField : public QLineEdit
 {
+    Q_OBJECT
+
 public:
     enum class Painting {
         Plain,   // as QLineEdit paints it
