@@ -5,10 +5,13 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The Debian packages of each command: what its configure, build and run need, nothing more.
 
-# scripts/run: the program's build and run.
+# scripts/run: the program's build and run. Before Qt starts, the program asks the Wayland
+# compositor (libwayland-dev) and its X server (libxcb-randr0-dev) for their outputs, and runs
+# natively on Wayland, with Qt's Wayland plugin (qt6-wayland), where X windows would be stretched.
 run_packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libsndfile1-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-multimedia-dev libsndfile1-dev
+  libxcb1-dev libxcb-randr0-dev libwayland-dev
   fonts-ipafont-gothic librsvg2-bin
 )
 
