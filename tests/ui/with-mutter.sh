@@ -52,16 +52,9 @@ command -v gdbus >/dev/null || skip "gdbus (libglib2.0-bin) is not installed"
 command -v xrdb >/dev/null || skip "xrdb (x11-xserver-utils) is not installed"
 command -v xdpyinfo >/dev/null || skip "xdpyinfo (x11-utils) is not installed"
 
-# mutter puts Xwayland's socket in /tmp/.X11-unix and refuses a folder that others may not write
-# to, as it leaves it itself when it creates it under the usual umask (mkdir 01777 less 022).
-# A desktop system keeps the folder at 1777 (systemd-tmpfiles); a fresh one may have none yet.
-if [ ! -d /tmp/.X11-unix ]; then
-  (umask 0 && mkdir -p /tmp/.X11-unix) || skip "cannot create /tmp/.X11-unix"
-fi
-if [ "$(stat -c %a /tmp/.X11-unix)" != 1777 ]; then
-  [ -O /tmp/.X11-unix ] && chmod 1777 /tmp/.X11-unix \
-    || skip "/tmp/.X11-unix is not writable for all (mode $(stat -c %a /tmp/.X11-unix))"
-fi
+# mutter refuses a socket folder that others may not write to.
+source "$(dirname "${BASH_SOURCE[0]}")/x11-socket-folder.sh"
+folder_fault=$(ensure_x11_socket_folder) || skip "$folder_fault"
 
 # mutter reads its settings through GSettings; the keyfile backend keeps them in the private HOME
 # without a dconf service.

@@ -24,6 +24,9 @@ skip() {
 }
 
 command -v weston >/dev/null || skip "weston is not installed"
+# weston binds Xwayland's socket in /tmp/.X11-unix and does not create the folder.
+source "$(dirname "${BASH_SOURCE[0]}")/x11-socket-folder.sh"
+folder_fault=$(ensure_x11_socket_folder) || skip "$folder_fault"
 socket="ulmetra-test-$$"
 log="$runtime_dir/weston.log"
 XDG_RUNTIME_DIR="$runtime_dir" weston --no-config --backend=headless-backend.so --xwayland \
