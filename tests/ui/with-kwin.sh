@@ -113,6 +113,9 @@ echo "Xft.dpi: $x_dpi" | xrdb -nocpp -merge
 echo "kwin: $output at scale $scale, X clients scale themselves: $x_clients_scale, X screen" \
   "$x_size, Xft.dpi $x_dpi; WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"
 
+# A sanitized test records every allocation's full stack here: LeakSanitizer's suppression of
+# Mesa's unloaded driver (tests/lsan.supp) needs it to reach libEGL_mesa.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
 status=0
 env -u QT_QPA_PLATFORM -u ULMETRA_SKIP_REASON_FILE XDG_SESSION_TYPE=wayland "$@" || status=$?
 if [ "$status" -eq 77 ]; then

@@ -142,6 +142,9 @@ echo "Xft.dpi: $((96 * x_factor))" | xrdb -nocpp -merge
 echo "mutter: $connector $mode at scale $scale, layout mode $layout_mode, X screen $x_size," \
   "Xft.dpi $((96 * x_factor)); WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"
 
+# A sanitized test records every allocation's full stack here: LeakSanitizer's suppression of
+# Mesa's unloaded driver (tests/lsan.supp) needs it to reach libEGL_mesa.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
 status=0
 env -u QT_QPA_PLATFORM -u ULMETRA_SKIP_REASON_FILE XDG_SESSION_TYPE=wayland "$@" || status=$?
 if [ "$status" -eq 77 ]; then
