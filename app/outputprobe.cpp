@@ -28,7 +28,8 @@ namespace {
 // What a child reports: one record, written whole with a single write() and so never mixed with
 // the other child's (a pipe keeps writes of up to PIPE_BUF bytes, at least 512, in one piece).
 // A record is its side, the number of outputs and their widths and heights, as 32-bit integers.
-// A child that learned nothing writes no record.
+// A child that learned nothing writes no record. Outputs beyond MaxOutputs, more than a desktop
+// has, are left out.
 enum class Side : std::int32_t { Wayland = 1, X11 = 2 };
 constexpr std::size_t MaxOutputs = 16;
 constexpr std::size_t MaxRecordInts = 2 + 2 * MaxOutputs;
