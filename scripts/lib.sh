@@ -5,10 +5,13 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The Debian packages of each command: what its configure, build and run need, nothing more.
 
-# scripts/run: the program's build and run.
+# scripts/run: the program's build and run. Before Qt starts, the program asks the Wayland
+# compositor (libwayland-dev) and its X server (libxcb-randr0-dev) for their outputs, and runs
+# natively on Wayland, with Qt's Wayland plugin (qt6-wayland), where X windows would be stretched.
 run_packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libsndfile1-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-multimedia-dev libsndfile1-dev
+  libxcb1-dev libxcb-randr0-dev libwayland-dev
   fonts-ipafont-gothic librsvg2-bin
 )
 
@@ -37,17 +40,29 @@ if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" != 12 ]; then
   desktop_style_packages+=(kde-style-breeze)
 fi
 
+# The compositors of the desktops the program's choice of platform is tested in, each with
+# Xwayland: GNOME's mutter (both releases), and KDE's KWin 6 with kscreen-doctor (libkscreen-bin)
+# to set its scale as Plasma's display settings do, which Debian ships from Debian 13 on (Debian
+# 12's KWin is 5.27).
+desktop_compositor_packages=(mutter)
+if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" != 12 ]; then
+  desktop_compositor_packages+=(kwin-wayland libkscreen-bin)
+fi
+
 # scripts/test: the package test packs a .deb as scripts/package does, and the fuzz slices run
 # scripts/fuzz. Besides: a real X server for screenshots; for the window-manager tests a window
 # manager, X tools to drive and inspect windows (xdotool, xprop and xwininfo, wmctrl) and a second
 # X program to stand for another application (xlogo); a Wayland compositor with XWayland and Qt's
-# Wayland plugin; a sound server to record the time-up sound from; the desktop-file validators,
-# and gio (libglib2.0-bin) to start the installed program from its desktop entry as a menu does;
-# a private session bus for the time-up notification's tests (dbus-daemon), with the accessibility
-# bus and its registry that a screen reader listens on (at-spi2-core).
+# Wayland plugin, and the desktops' compositors, with xrdb (x11-xserver-utils) to give X clients
+# the Xft.dpi their desktop sets and gdbus (libglib2.0-bin) to set mutter's scale; a sound server
+# to record the time-up sound from; the desktop-file validators, and gio (libglib2.0-bin) to start
+# the installed program from its desktop entry as a menu does; a private session bus for the
+# time-up notification's tests and the compositors (dbus-daemon), with the accessibility bus and
+# its registry that a screen reader listens on (at-spi2-core).
 test_packages=(
   "${package_packages[@]}" "${fuzz_packages[@]}"
   xvfb openbox xdotool x11-utils wmctrl x11-apps weston xwayland qt6-wayland
+  "${desktop_compositor_packages[@]}" x11-xserver-utils
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream libglib2.0-bin
   "${desktop_style_packages[@]}"

@@ -24,6 +24,9 @@ skip() {
 }
 
 command -v weston >/dev/null || skip "weston is not installed"
+# weston binds Xwayland's socket in /tmp/.X11-unix and does not create the folder.
+source "$(dirname "${BASH_SOURCE[0]}")/x11-socket-folder.sh"
+folder_fault=$(ensure_x11_socket_folder) || skip "$folder_fault"
 socket="ulmetra-test-$$"
 log="$runtime_dir/weston.log"
 XDG_RUNTIME_DIR="$runtime_dir" weston --no-config --backend=headless-backend.so --xwayland \
@@ -42,6 +45,9 @@ for _ in $(seq 400); do
 done
 [ -n "$x_display" ] || skip "weston did not offer a Wayland socket and an XWayland display"
 
+# A sanitized test records every allocation's full stack here: LeakSanitizer's suppression of
+# Mesa's unloaded driver (tests/lsan.supp) needs it to reach libEGL_mesa.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
 status=0
 env -u QT_QPA_PLATFORM -u ULMETRA_SKIP_REASON_FILE XDG_RUNTIME_DIR="$runtime_dir" \
   WAYLAND_DISPLAY="$socket" DISPLAY="$x_display" XDG_SESSION_TYPE=wayland "$@" || status=$?
