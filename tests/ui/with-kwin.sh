@@ -86,10 +86,12 @@ XAUTHORITY=$(session_variable XAUTHORITY)
 
 scale=${ULMETRA_KWIN_SCALE:-1}
 # "Output: 1 Virtual-0", among colour codes.
-output=$(kscreen-doctor -o | sed 's/\x1b\[[0-9;]*m//g' | sed -n 's/^Output: [0-9]* \([^ ]*\).*/\1/p' \
-  | head -n 1)
+# kscreen-doctor asks KWin only as a Wayland client: on another Qt platform (the tests run
+# offscreen) it reads Qt's own screens, which name no output.
+output=$(QT_QPA_PLATFORM=wayland kscreen-doctor -o | sed 's/\x1b\[[0-9;]*m//g' \
+  | sed -n 's/^Output: [0-9]* \([^ ]*\).*/\1/p' | head -n 1)
 [ -n "$output" ] || fail "kscreen-doctor names no output"
-kscreen-doctor "output.$output.scale.$scale" >/dev/null 2>&1 \
+QT_QPA_PLATFORM=wayland kscreen-doctor "output.$output.scale.$scale" >/dev/null 2>&1 \
   || fail "kscreen-doctor could not set $output's scale to $scale"
 
 # Xwayland learns the new scale from KWin after kscreen-doctor returns. X clients that scale

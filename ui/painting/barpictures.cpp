@@ -484,8 +484,14 @@ BarPictures::Mode BarPictures::check(const Drawer &draw)
     // place among them, for a range with a fraction at nearly every value, so that the style's
     // rounding shows.
     std::vector<int> checked {firstClear, lastClear};
-    for (int part = 1; part < CheckedParts; ++part)
-        checked.push_back(firstClear + (lastClear - firstClear) * part / CheckedParts);
+    // Two widths in a row at each part: an edge that does not move by one column with them (a
+    // chunk drawn in blocks) is no place picture moved along.
+    for (int part = 1; part < CheckedParts; ++part) {
+        const int chunkWidth = firstClear + (lastClear - firstClear) * part / CheckedParts;
+        checked.push_back(chunkWidth);
+        if (chunkWidth < lastClear)
+            checked.push_back(chunkWidth + 1);
+    }
     for (int chunkWidth = firstClear + 1;
          chunkWidth < firstClear + m_period && chunkWidth <= lastClear; ++chunkWidth)
         checked.push_back(chunkWidth);
