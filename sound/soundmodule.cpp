@@ -5,6 +5,8 @@
 #include "decodingplayback.h"
 #include "soundfile.h"
 
+#include <QtGlobal>
+
 #include <memory>
 #include <utility>
 
@@ -35,6 +37,15 @@ public:
 
 extern "C" Q_DECL_EXPORT ulmetra::sound::SoundModule *ULMETRA_SOUND_MODULE_ENTRY()
 {
+    // The module plays sound it decoded itself; Qt Multimedia's FFmpeg backend (Qt 6.8) would
+    // otherwise open a hardware video decoder (Vulkan, VA-API) as it starts, at the first time-up:
+    // time and memory for nothing, and Mesa's Vulkan driver keeps a block it never frees. An empty
+    // list of device types (",") asks for none; a list the user set is kept.
+    for (const char *deviceTypes :
+         {"QT_FFMPEG_DECODING_HW_DEVICE_TYPES", "QT_FFMPEG_ENCODING_HW_DEVICE_TYPES"}) {
+        if (!qEnvironmentVariableIsSet(deviceTypes))
+            qputenv(deviceTypes, ",");
+    }
     static ulmetra::sound::SinkSoundModule module;
     return &module;
 }

@@ -423,7 +423,16 @@ bool BarPictures::measure(const Drawer &draw, std::map<int, QImage> &middleEdges
     }
     m_before = before;
     m_after = after;
-    return !edgeLeavesMiddle(width / 2) && !edgeLeavesMiddle(width / 2 + m_period - 1);
+    if (edgeLeavesMiddle(width / 2) || edgeLeavesMiddle(width / 2 + m_period - 1))
+        return false;
+    // The edge moves with every chunk width: one wider is drawn otherwise. A style that draws the
+    // chunk in blocks draws it alike, and counts its blocks from the value and the range, not from
+    // the chunk's width.
+    const int wider = width / 2 + 1;
+    const QImage &first = middleEdges.at(width / 2);
+    const int left = std::max(0, edgeColumn(wider) - MeasuredReach);
+    const int right = std::min(m_columns, edgeColumn(wider) + MeasuredReach);
+    return !sameColumns(drawn(draw, wider, width, left, right), 0, first, left, right - left);
 }
 
 bool BarPictures::learnRounding(const Drawer &draw)
