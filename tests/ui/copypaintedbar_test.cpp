@@ -143,12 +143,16 @@ void CopyPaintedBarTest::paint_everyValue_looksAsTheStyleDrawsIt_data()
         << QSize(361, 229) << 1.0 << 100000;
     QTest::newRow("laid out at 200 %") << QSize(361, 229) << 2.0 << 400;
     QTest::newRow("fitted to a small screen") << QSize(199, 126) << 1.0 << 300;
+    // A chunk of whole pixels at every value: where floating point falls a hair short of one (at
+    // 100 of 199), a style working in it draws a pixel less.
+    QTest::newRow("a step for each pixel of a small bar") << QSize(199, 126) << 1.0 << 199;
     QTest::newRow("floating, resized low and wide") << QSize(640, 41) << 1.0 << 700;
     QTest::newRow("floating, resized narrow") << QSize(30, 229) << 1.0 << 40;
     QTest::newRow("one step") << QSize(361, 229) << 1.0 << 1;
     // The bar then lies across device pixels: its top half a pixel into a row.
     QTest::newRow("at 150 %") << QSize(361, 229) << 1.5 << 120;
     QTest::newRow("at 125 %") << QSize(361, 229) << 1.25 << 120;
+    QTest::newRow("at 175 %") << QSize(361, 229) << 1.75 << 120;
     QTest::newRow("at 175 %, fitted to a small screen") << QSize(199, 126) << 1.75 << 300;
 }
 

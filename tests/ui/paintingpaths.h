@@ -16,10 +16,10 @@ namespace ulmetra::ui::testing {
 // size the tests use: what is known of the styles, so that a test fails when a bar that should be
 // copied falls back to drawing.
 // - Fusion draws the chunk's edge the same wherever it lies: copied.
+// - Breeze works out the chunk's width in floating point, which the bar learns: copied.
 // - Adwaita-qt antialiases the chunk's rounded end a little differently along the laid-out bar
-//   where it lies across device pixels at 125 % and 150 %, and Breeze at 125 % and 175 %: there
-//   the edge is drawn at each change, the rest copied. A bar of another size may be copied at such
-//   a scale.
+//   where it lies across device pixels at 125 % and 150 %: there the edge is drawn at each change,
+//   the rest copied. A bar of another size may be copied at such a scale.
 // - Windows draws the chunk in blocks, which its tests hold to being right, however it is
 //   painted: drawn whole, or the edge drawn where the blocks' columns beside it stay those of the
 //   full and the empty bar, or (Qt 6.8, at some sizes) copied.
@@ -31,9 +31,7 @@ inline QList<CopyPaintedBar::Painting> expectedBarPainting(const QString &style,
     const bool laidOut = size == QSize(361, 229);
     if (name == QLatin1String("windows"))
         return {Painting::DrawnWhole, Painting::EdgesDrawn, Painting::Copied};
-    const bool edgeMoves = name == QLatin1String("adwaita") ? ratio != 1.25 && ratio != 1.5
-        : name == QLatin1String("breeze")                   ? ratio != 1.25 && ratio != 1.75
-                                                            : true;
+    const bool edgeMoves = name != QLatin1String("adwaita") || (ratio != 1.25 && ratio != 1.5);
     if (!edgeMoves)
         return laidOut ? QList {Painting::EdgesDrawn}
                        : QList {Painting::Copied, Painting::EdgesDrawn};

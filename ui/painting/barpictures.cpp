@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace ulmetra::ui {
@@ -103,9 +104,19 @@ bool BarPictures::drawnAlike(const Drawer &draw, QImage &full, QImage &empty) co
 int BarPictures::chunk(int value, int maximum) const
 {
     const qint64 scaled = qint64(value) * m_geometry.contents.width();
-    if (m_rounding == Rounding::Down)
-        return int(scaled / maximum);
-    return int((2 * scaled + maximum) / (2 * qint64(maximum)));
+    switch (m_rounding) {
+    case Rounding::Down:
+        break;
+    case Rounding::Nearest:
+        return int((2 * scaled + maximum) / (2 * qint64(maximum)));
+    case Rounding::FractionDown: {
+        // As the style works it out, in floating point: a chunk of a whole number of pixels may
+        // come out a pixel short.
+        const double fraction = std::min(1.0, double(value) / double(maximum));
+        return int(fraction * m_geometry.contents.width());
+    }
+    }
+    return int(scaled / maximum);
 }
 
 int BarPictures::firstValueOf(int chunkWidth, int maximum) const
@@ -166,6 +177,11 @@ std::pair<int, int> BarPictures::edgeColumns(int value, int maximum) const
     const int chunkWidth = chunk(value, maximum);
     if (!nearLeftEnd(chunkWidth) && !nearRightEnd(chunkWidth))
         return middleEdgeColumns(chunkWidth);
+    if (m_mode == Mode::EdgesDrawn) {
+        if (m_drawnEdgeOf == std::pair(value, maximum))
+            return {m_drawnEnd.left, m_drawnEnd.right};
+        return endDrawnColumns(chunkWidth);
+    }
     const auto found = m_endPictures.find(chunkWidth);
     if (found != m_endPictures.end())
         return {found->second.left, found->second.right};
@@ -185,19 +201,26 @@ const QImage &BarPictures::edgePicture(int value, int maximum, const Drawer &dra
     const int chunkWidth = chunk(value, maximum);
     if (!nearLeftEnd(chunkWidth) && !nearRightEnd(chunkWidth))
         return middleEdgePicture(value, maximum, draw);
+    if (m_mode == Mode::EdgesDrawn) {
+        // Not the pieces: drawn at this very value, as the edges in the middle are.
+        if (m_drawnEdgeOf != std::pair(value, maximum)) {
+            m_drawnEnd = drawnEnd(draw, chunkWidth, {value, maximum});
+            m_drawnEdgeOf = {value, maximum};
+        }
+        return m_drawnEnd.image;
+    }
     auto found = m_endPictures.find(chunkWidth);
     if (found == m_endPictures.end())
         found = m_endPictures.emplace(chunkWidth, drawnEnd(draw, chunkWidth)).first;
     return found->second.image;
 }
 
-BarPictures::EndPicture BarPictures::drawnEnd(const Drawer &draw, int chunkWidth) const
+BarPictures::EndPicture BarPictures::drawnEnd(const Drawer &draw, int chunkWidth,
+                                              std::pair<int, int> valueOf) const
 {
-    // A value a quarter past the chunk width, which every way of rounding takes to it, and which
-    // shows neither an empty nor a complete bar (a style may draw those apart).
-    const int width = m_geometry.contents.width();
-    const int maximum = 4 * width;
-    const int value = chunkWidth < width ? 4 * chunkWidth + 1 : maximum - 1;
+    if (valueOf.first < 0)
+        valueOf = valueAtWidth(chunkWidth);
+    const auto [value, maximum] = valueOf;
     const bool left = nearLeftEnd(chunkWidth);
     const bool right = nearRightEnd(chunkWidth);
     // Drawn from that end to well past the edge; the picture ends where the bar beside it begins.
@@ -322,7 +345,7 @@ void BarPictures::learnEnds(const Drawer &draw)
     };
     // The right end first: a countdown starts there. A bar rounded down is full only when
     // complete, which the full bar shows.
-    learnEnd(m_rounding == Rounding::Down ? width - 1 : width, -1, false);
+    learnEnd(m_rounding == Rounding::Nearest ? width : width - 1, -1, false);
     learnEnd(0, 1, true);
     std::erase_if(m_endPictures, [&](const auto &kept) {
         return kept.first >= m_leftEndWidths && kept.first <= m_rightEndFrom;
@@ -336,7 +359,7 @@ const QImage &BarPictures::middleEdgePicture(int value, int maximum, const Drawe
     const int chunkWidth = chunk(value, maximum);
     if (m_mode == Mode::Copied)
         return m_placePictures.at(placeOf(chunkWidth));
-    if (m_drawnEdgeWidth == chunkWidth)
+    if (m_drawnEdgeOf == std::pair(value, maximum))
         return m_drawnEdge;
     // Drawn with as many columns again on either side, which must be the bar beside it.
     const auto [left, right] = middleEdgeColumns(chunkWidth);
@@ -349,7 +372,7 @@ const QImage &BarPictures::middleEdgePicture(int value, int maximum, const Drawe
     if (!besideHolds)
         m_mode = Mode::DrawnWhole;
     m_drawnEdge = columns.copy(left - drawnLeft, 0, right - left, m_rows);
-    m_drawnEdgeWidth = chunkWidth;
+    m_drawnEdgeOf = {value, maximum};
     return m_drawnEdge;
 }
 
@@ -407,9 +430,7 @@ bool BarPictures::measure(const Drawer &draw, std::map<int, QImage> &middleEdges
         const int edge = edgeColumn(chunkWidth);
         const int left = offset == 0 ? 0 : std::max(0, edge - MeasuredReach);
         const int right = offset == 0 ? m_columns : std::min(m_columns, edge + MeasuredReach);
-        // The range equals the contents' width, so that the value is the chunk's width whichever
-        // way the style rounds.
-        QImage columns = drawn(draw, chunkWidth, width, left, right);
+        QImage columns = drawnAtWidth(draw, chunkWidth, left, right);
         const QImage full = m_full.copy(left, 0, right - left, m_rows);
         const QImage empty = m_empty.copy(left, 0, right - left, m_rows);
         const int differsFromFull = left + differingColumns(columns, full, 0, right - left).first;
@@ -425,14 +446,35 @@ bool BarPictures::measure(const Drawer &draw, std::map<int, QImage> &middleEdges
     m_after = after;
     if (edgeLeavesMiddle(width / 2) || edgeLeavesMiddle(width / 2 + m_period - 1))
         return false;
-    // The edge moves with every chunk width: one wider is drawn otherwise. A style that draws the
-    // chunk in blocks draws it alike, and counts its blocks from the value and the range, not from
-    // the chunk's width.
-    const int wider = width / 2 + 1;
+    // The edge moves with every chunk width. A style that draws the chunk in blocks, counted from
+    // the value and the range rather than from the chunk's width, draws most of the next few
+    // widths alike.
     const QImage &first = middleEdges.at(width / 2);
-    const int left = std::max(0, edgeColumn(wider) - MeasuredReach);
-    const int right = std::min(m_columns, edgeColumn(wider) + MeasuredReach);
-    return !sameColumns(drawn(draw, wider, width, left, right), 0, first, left, right - left);
+    int alike = 0;
+    for (int wider = width / 2 + 1; wider <= width / 2 + 3; ++wider) {
+        const int edge = edgeColumn(wider);
+        const int left = std::max(0, edge - MeasuredReach);
+        const int right = std::min(m_columns, edge + MeasuredReach);
+        const auto kept = middleEdges.find(wider);
+        const QImage columns
+            = kept != middleEdges.end() ? kept->second : drawnAtWidth(draw, wider, left, right);
+        alike += sameColumns(columns, 0, first, left, right - left) ? 1 : 0;
+    }
+    return alike < 2;
+}
+
+std::pair<int, int> BarPictures::valueAtWidth(int chunkWidth) const
+{
+    // A value a quarter past the chunk width, which every way of rounding takes to it, and which
+    // shows neither an empty nor a complete bar (a style may draw those apart).
+    const int width = m_geometry.contents.width();
+    return {chunkWidth < width ? 4 * chunkWidth + 1 : 4 * width - 1, 4 * width};
+}
+
+QImage BarPictures::drawnAtWidth(const Drawer &draw, int chunkWidth, int left, int right) const
+{
+    const auto [value, maximum] = valueAtWidth(chunkWidth);
+    return drawn(draw, value, maximum, left, right);
 }
 
 bool BarPictures::learnRounding(const Drawer &draw)
@@ -441,20 +483,51 @@ bool BarPictures::learnRounding(const Drawer &draw)
     // the wider one's.
     const int width = m_geometry.contents.width();
     const int narrower = width / 2;
+    const int halfway = drawnWidthOf(draw, 2 * narrower + 1, 2 * width, narrower);
+    if (halfway < 0)
+        return false;
+    m_rounding = halfway == narrower ? Rounding::Down : Rounding::Nearest;
+    if (m_rounding == Rounding::Nearest)
+        return true;
+    // Rounded down, in whole numbers or in floating point: the two differ at a value whose chunk
+    // floating point takes a pixel short, when there is one clear of the ends.
+    const auto [value, maximum] = shortInFloatingPoint();
+    if (value < 0)
+        return true;
+    const int whole = chunk(value, maximum);
+    if (drawnWidthOf(draw, value, maximum, whole - 1) == whole - 1)
+        m_rounding = Rounding::FractionDown;
+    return true;
+}
+
+int BarPictures::drawnWidthOf(const Drawer &draw, int value, int maximum, int narrower) const
+{
     const int left = middleEdgeColumns(narrower).first;
     const int right = middleEdgeColumns(narrower + 1).second;
-    const QImage halfway = drawn(draw, 2 * narrower + 1, 2 * width, left, right);
-    for (const Rounding rounding : {Rounding::Down, Rounding::Nearest}) {
-        m_rounding = rounding;
-        const auto [edgeLeft, edgeRight] = middleEdgeColumns(chunk(2 * narrower + 1, 2 * width));
-        if (sameColumns(halfway, 0, m_full, left, edgeLeft - left)
-            && sameColumns(halfway, edgeLeft - left,
-                           m_placePictures.at(placeOf(chunk(2 * narrower + 1, 2 * width))), 0,
-                           edgeRight - edgeLeft)
-            && sameColumns(halfway, edgeRight - left, m_empty, edgeRight, right - edgeRight))
-            return true;
+    const QImage columns = drawn(draw, value, maximum, left, right);
+    for (const int chunkWidth : {narrower, narrower + 1}) {
+        if (columns == drawnAtWidth(draw, chunkWidth, left, right))
+            return chunkWidth;
     }
-    return false;
+    return -1;
+}
+
+std::pair<int, int> BarPictures::shortInFloatingPoint() const
+{
+    // Ranges up to an hour, each value of which whose chunk is a whole number of pixels.
+    const int width = m_geometry.contents.width();
+    constexpr int LongestRangeSearched = 3600;
+    for (int maximum = 2; maximum <= LongestRangeSearched; ++maximum) {
+        const int step = maximum / std::gcd(maximum, width);
+        for (int value = step; value < maximum; value += step) {
+            const int chunkWidth = int(qint64(value) * width / maximum);
+            if (chunkWidth <= m_leftEndWidths || chunkWidth > m_rightEndFrom)
+                continue;
+            if (int(double(value) / double(maximum) * width) != chunkWidth)
+                return {value, maximum};
+        }
+    }
+    return {-1, 0};
 }
 
 void BarPictures::cut(const std::map<int, QImage> &middleEdges)
@@ -488,7 +561,7 @@ BarPictures::Mode BarPictures::check(const Drawer &draw)
     const int firstClear = m_leftEndWidths;
     const int lastClear = m_rightEndFrom;
     if (firstClear > lastClear)
-        return Mode::Copied;  // a bar of ends only: each chunk width is drawn when it first shows
+        return checkEndsOnly(draw);
     // Edges at the first and the last chunk width clear of the ends and spread over the bar, each
     // place among them, for a range with a fraction at nearly every value, so that the style's
     // rounding shows.
@@ -505,6 +578,26 @@ BarPictures::Mode BarPictures::check(const Drawer &draw)
          chunkWidth < firstClear + m_period && chunkWidth <= lastClear; ++chunkWidth)
         checked.push_back(chunkWidth);
     return checkEdges(draw, 2 * m_geometry.contents.width() + 1, checked);
+}
+
+BarPictures::Mode BarPictures::checkEndsOnly(const Drawer &draw) const
+{
+    // Each chunk width's picture is drawn when it first shows, from one value of one range: so each
+    // must be drawn alike at another range, and unlike the next width (as a chunk drawn in blocks,
+    // whose full bar repeats no column, is not).
+    const int width = m_geometry.contents.width();
+    const int otherRange = 2 * width + 1;
+    for (int part = 1; part < CheckedParts; ++part) {
+        const int chunkWidth = width * part / CheckedParts;
+        const int value = firstValueOf(chunkWidth, otherRange);
+        if (chunk(value, otherRange) != chunkWidth)
+            continue;
+        const QImage pictured = drawnAtWidth(draw, chunkWidth, 0, m_columns);
+        if (drawn(draw, value, otherRange, 0, m_columns) != pictured
+            || drawnAtWidth(draw, chunkWidth + 1, 0, m_columns) == pictured)
+            return Mode::DrawnWhole;
+    }
+    return Mode::Copied;
 }
 
 void BarPictures::checkRange(int maximum, const Drawer &draw)

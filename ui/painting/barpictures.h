@@ -33,24 +33,29 @@ namespace ulmetra::ui {
 //   the middle, and the columns around an edge in the middle for each other place. Comparing them
 //   gives the columns in which both bars repeat one column (the middle, between the ends), how
 //   many columns around an edge differ from both bars (a style that changes columns far from the
-//   edge shows in the whole bar), and, from one more edge drawn halfway between two chunk widths,
-//   whether the style rounds a value's chunk width down or to nearest;
+//   edge shows in the whole bar), and whether the edge moves with each chunk width (Windows draws
+//   the chunk in blocks: drawn whole). One more edge drawn halfway between two chunk widths tells
+//   whether the style rounds a value's chunk width down or to nearest, and one more where whole
+//   numbers and floating point differ, in which of them (Breeze works in floating point);
 // - cut: those columns around the middle edges become the place pictures;
 // - check: edges at the first and the last chunk width clear of the ends and spread over the bar
 //   are drawn with their surroundings, for a range with a fraction at nearly every value, and
 //   again for each range the bar shows. Where the bar beside each edge is the full and the empty
 //   bar, the look is painted from the pieces: Copied where each edge is also its place picture
 //   moved there; EdgesDrawn where it is not (Adwaita-qt antialiases the chunk's rounded end a
-//   little differently along the bar at 125 % and 150 %), the edge's columns then drawn by the
-//   style at each change. Otherwise (Windows draws the chunk in blocks) the style draws the bar
-//   whole at each change (DrawnWhole), as QProgressBar does, and only the columns that changed are
-//   shown anew;
+//   little differently along the bar at 125 % and 150 %), the edge's columns, also near the
+//   ends, then drawn by the style at each change at the value shown. Otherwise (Windows draws the
+//   chunk in blocks) the style draws the bar whole at each change (DrawnWhole), as QProgressBar
+//   does, and only the columns that changed are shown anew;
 // - ends, once the frame that needed the rest is shown (learnEnds): from each end inwards, the
 //   chunk widths whose edge leaves the middle columns, and those further in that the middle's
 //   pictures do not make, until several in a row are, get pictures of their own. Until then those
 //   near an end are drawn as they first show.
 //
-// The first three steps draw the bar whole three times and some ten narrow strips around edges;
+// A bar too short for a middle between its ends is drawn a few more times whole instead, to check
+// that each chunk width is drawn alike in another range and unlike the next.
+//
+// The first three steps draw the bar whole three times and some fifteen narrow strips around edges;
 // the fourth some ten strips at each end. The pictures hold no range: a change of the bar's
 // maximum needs only its check.
 class BarPictures
@@ -109,7 +114,9 @@ public:
     const QImage &edgePicture(int value, int maximum, const Drawer &draw);
 
 private:
-    enum class Rounding { Down, Nearest };
+    // How the style turns a value into the chunk's width: rounded down or to nearest in whole
+    // numbers, or the value's fraction of the range times the width rounded down in floating point.
+    enum class Rounding { Down, Nearest, FractionDown };
 
     BarPictures() = default;
     // The chunk's width in layout pixels at value of maximum.
@@ -132,10 +139,22 @@ private:
 
     bool measure(const Drawer &draw, std::map<int, QImage> &middleEdges);
     bool learnRounding(const Drawer &draw);
+    // Which of the chunk widths narrower and narrower + 1 the style draws value of maximum with;
+    // -1 when neither.
+    int drawnWidthOf(const Drawer &draw, int value, int maximum, int narrower) const;
+    // A value and a range whose chunk, clear of the ends, floating point takes a pixel short of
+    // what whole numbers make; {-1, 0} when no range up to an hour has one.
+    std::pair<int, int> shortInFloatingPoint() const;
     void cut(const std::map<int, QImage> &middleEdges);
     Mode check(const Drawer &draw);
+    // The check of a bar whose ends meet: no columns between them repeat one column.
+    Mode checkEndsOnly(const Drawer &draw) const;
     // Draws columns [left, right) at value of maximum.
     QImage drawn(const Drawer &draw, int value, int maximum, int left, int right) const;
+    // A value, and its maximum, that every way of rounding takes to chunkWidth.
+    std::pair<int, int> valueAtWidth(int chunkWidth) const;
+    // Draws columns [left, right) at that value.
+    QImage drawnAtWidth(const Drawer &draw, int chunkWidth, int left, int right) const;
     // Mode::Copied when the edges of chunkWidths, drawn for values of maximum, are their place
     // pictures with the full and the empty bar beside them; EdgesDrawn when only the bar beside
     // them is; DrawnWhole otherwise.
@@ -167,8 +186,10 @@ private:
         int right = 0;
         QImage image;
     };
-    // The end's picture of a chunk width, drawn.
-    EndPicture drawnEnd(const Drawer &draw, int chunkWidth) const;
+    // The end's picture of a chunk width, drawn at valueOf (value, maximum), or at a value every
+    // way of rounding takes to it.
+    EndPicture drawnEnd(const Drawer &draw, int chunkWidth,
+                        std::pair<int, int> valueOf = {-1, 0}) const;
     // How many chunk widths in a row the middle's pictures must make to end an end.
     int agreeingNeeded() const;
     // Whether the middle's pictures make the bar an end's picture shows.
@@ -179,9 +200,10 @@ private:
     bool m_middleMakesEnds = true;  // the middle's pictures make the bar near both ends
     bool m_endsLearnt = false;
     std::set<int> m_checkedRanges;  // the maxima checkRange saw
-    // EdgesDrawn: the edge drawn last, and its chunk width.
+    // EdgesDrawn: the edge drawn last, in the middle or near an end, and its value and maximum.
     QImage m_drawnEdge;
-    int m_drawnEdgeWidth = -1;
+    EndPicture m_drawnEnd;
+    std::pair<int, int> m_drawnEdgeOf {-1, 0};
 };
 
 }  // namespace ulmetra::ui

@@ -141,6 +141,11 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
         parts = {{&pictures.full(), 0, left, 0},
                  {edge, left, right, 0},
                  {&pictures.empty(), right, pictures.columns(), right}};
+        // An edge drawn at its value may reach further than the columns the change asked for.
+        const QRect edgeArea = layoutPixelsOf(*place, QRect(left, 0, std::max(0, right - left), 1));
+        const QRect edgeRows(edgeArea.left(), 0, edgeArea.width(), height());
+        if (!(QRegion(edgeRows.intersected(rect())) - event->region()).isEmpty())
+            update(edgeRows);
     }
     // Drawing an edge may have shown that the look cannot be copied after all.
     if (pictures.mode() == BarPictures::Mode::DrawnWhole) {
