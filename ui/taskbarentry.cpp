@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace ulmetra::ui {
 
@@ -53,7 +54,17 @@ int TaskbarEntry::percentOf(int maximum, int position)
 
 void TaskbarEntry::showCount(int maximum, int position, bool counting)
 {
-    show({counting ? percentOf(maximum, position) : NoProgress, m_timeUp});
+    const Shown shown {counting ? percentOf(maximum, position) : NoProgress, m_timeUp};
+    if (shown == m_shown)
+        return;
+    // A step of the same running count waits for the count to have moved far enough.
+    const bool step = shown.percent != NoProgress && m_shown.percent != NoProgress
+        && shown.urgent == m_shown.urgent && maximum == m_shownMaximum;
+    if (step && std::abs(std::int64_t(position) - m_shownPosition) < StepSeconds)
+        return;
+    m_shownMaximum = maximum;
+    m_shownPosition = position;
+    show(shown);
 }
 
 void TaskbarEntry::setTimeUp(bool timeUp)

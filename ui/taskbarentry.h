@@ -21,7 +21,11 @@ namespace ulmetra::ui {
 // Start or Reset. The entry is the desktop file's, io.github.ulmetra.Ulmetra.
 //
 // An Update signal goes only when what a taskbar shows changes, so counting costs no more than
-// before: the fraction in whole percent (see percentOf), and nothing while it stays. Nothing
+// before: the fraction in whole percent (see percentOf), and nothing while it stays; a count's
+// step waits until the count has moved StepSeconds since the last one shown (a 2-minute count
+// steps every 5 s, 4 %, rather than every 1.2 s; a 25-minute count at each percent). Each Update
+// wakes the program three times (the bus thread writes it, reads it back, and hands it over), so
+// a step every second would cost half again the window's CPU while counting. Nothing
 // touches the bus before there is something to show, at the first Start, so start-up costs what
 // it did; without a bus nothing is shown and nothing fails.
 //
@@ -62,6 +66,8 @@ public:
     // of every second. NoProgress without a range.
     static int percentOf(int maximum, int position);
     static constexpr int NoProgress = -1;
+    // The seconds a running count moves between two of its steps shown.
+    static constexpr int StepSeconds = 5;
 
 public slots:
     // The launcher API's method, exported under its D-Bus name: the app URI, returned, and what
@@ -95,7 +101,9 @@ private:
     bool m_listening = false;  // the object is exported and other programs' Updates are heard
     QDBusServiceWatcher *m_watcher = nullptr;  // the taskbar starting, other programs leaving
     Shown m_shown;                             // what this program has to show
-    bool m_timeUp = false;                     // the urgent mark, from the next showCount on
+    int m_shownMaximum = -1;  // the range and position of the count m_shown was taken from
+    int m_shownPosition = 0;
+    bool m_timeUp = false;  // the urgent mark, from the next showCount on
     // Another program's Update, later than this one's, shows something on the entry; its
     // unique bus name.
     bool m_covered = false;

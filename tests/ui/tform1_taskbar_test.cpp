@@ -159,16 +159,19 @@ void Tform1TaskbarTest::steps_asUserAndClockTake_entryShowsBarAndTimeUp_data()
     QTest::addColumn<QStringList>("shown");  // the Updates, in order
 
     const QStringList thirtySeconds(30, QStringLiteral("+1"));
+    const QStringList fiveSeconds(5, QStringLiteral("+1"));
+    // The steps between go unshown: the count moves less than five seconds.
     const QStringList toTimeUp {"0:00:03", "start", "+1", "+1", "+1"};
-    const QStringList shownToTimeUp {"1.00", "0.67", "0.33", "none urgent"};
+    const QStringList shownToTimeUp {"1.00", "none urgent"};
 
+    // A step every five seconds of the count, whatever the percent does between.
     QTest::newRow("countdown of 10 s, second by second")
-        << QStringList {"0:00:10", "start", "+1", "+1", "+1", "+1"}
-        << QStringList {"1.00", "0.90", "0.80", "0.70", "0.60"};
-    QTest::newRow("countdown of 10 s, four seconds in one late event")
-        << QStringList {"0:00:10", "start", "+4"} << QStringList {"1.00", "0.60"};
-    QTest::newRow("count-up to 10 s") << QStringList {"0:00:10", "countup", "start", "+1", "+1"}
-                                      << QStringList {"0.00", "0.10", "0.20"};
+        << QStringList {"0:00:10", "start"} + fiveSeconds + QStringList {"+1", "+1", "+1", "+1"}
+        << QStringList {"1.00", "0.50"};
+    QTest::newRow("countdown of 10 s, four seconds in one late event, then one")
+        << QStringList {"0:00:10", "start", "+4", "+1"} << QStringList {"1.00", "0.50"};
+    QTest::newRow("count-up to 10 s") << QStringList {"0:00:10", "countup", "start"} + fiveSeconds
+                                      << QStringList {"0.00", "0.50"};
     // A whole percent of 1500 s is 15 s: the first change, to 99 %, comes at the eighth second
     // (99.47 % rounds down), the next at the 23rd; the 28 seconds between send nothing.
     QTest::newRow("countdown of 25 min, its first 30 s")
@@ -191,16 +194,15 @@ void Tform1TaskbarTest::steps_asUserAndClockTake_entryShowsBarAndTimeUp_data()
         << toTimeUp + QStringList {"0:00:10", "start"} << shownToTimeUp + QStringList {"1.00"};
     QTest::newRow("count-up to its end value: marked urgent")
         << QStringList {"0:00:02", "countup", "start", "+1", "+1"}
-        << QStringList {"0.00", "0.50", "none urgent"};
+        << QStringList {"0.00", "none urgent"};
     QTest::newRow("Reset while counting clears the entry")
-        << QStringList {"0:00:10", "start", "+1", "reset", "+1"}
-        << QStringList {"1.00", "0.90", "none"};
+        << QStringList {"0:00:10", "start", "+1", "reset", "+1"} << QStringList {"1.00", "none"};
     // Start after Stop sets the bar's range to the time left, so the bar is full again.
     QTest::newRow("Stop hides the progress, Start shows it again")
-        << QStringList {"0:00:10", "start", "+1", "stop", "+1", "start", "+1"}
-        << QStringList {"1.00", "0.90", "none", "1.00", "0.89"};
+        << QStringList {"0:00:20", "start", "+5", "stop", "+1", "start"} + fiveSeconds
+        << QStringList {"1.00", "0.75", "none", "1.00", "0.67"};
     QTest::newRow("Start again while counting: the bar is full again")
-        << QStringList {"0:00:10", "start", "+1", "start"} << QStringList {"1.00", "0.90", "1.00"};
+        << QStringList {"0:00:10", "start", "+5", "start"} << QStringList {"1.00", "0.50", "1.00"};
 }
 
 void Tform1TaskbarTest::steps_asUserAndClockTake_entryShowsBarAndTimeUp()
@@ -225,7 +227,7 @@ void Tform1TaskbarTest::programEnd_clearsWhatEntryShows_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("shown");  // the Updates, in order, the program's end included
     QTest::newRow("while counting")
-        << QStringList {"0:00:10", "start", "+1"} << QStringList {"1.00", "0.90", "none"};
+        << QStringList {"0:00:10", "start", "+5"} << QStringList {"1.00", "0.50", "none"};
     QTest::newRow("at time-up") << QStringList {"0:00:01", "start", "+1"}
                                 << QStringList {"1.00", "none urgent", "none"};
     QTest::newRow("stopped: nothing left to clear")
@@ -247,7 +249,7 @@ void Tform1TaskbarTest::programEnd_clearsWhatEntryShows()
 
 void Tform1TaskbarTest::otherProgramStartsLater_takesEntryWhileWindowKeepsQuiet()
 {
-    runSteps({"0:00:10", "start", "+1"});
+    runSteps({"0:00:20", "start", "+5"});
     QTRY_VERIFY_WITH_TIMEOUT(!windowBus().isEmpty(), WaitMs);
     QVERIFY(syncWithWindow());
 
@@ -265,15 +267,15 @@ void Tform1TaskbarTest::otherProgramStartsLater_takesEntryWhileWindowKeepsQuiet(
                 .answered);
 
     // The window's seconds go on, on the window alone; the other program's reach the entry.
-    runSteps({"+1", "+1"});
+    runSteps({"+5"});
     other->showCount(100, 40, true);
     QVERIFY(syncWithWindow());
     QVERIFY(m_listener->sync(otherBus.baseService()));
-    QCOMPARE(m_listener->shown(windowBus()), (QStringList {"1.00", "0.90"}));
+    QCOMPARE(m_listener->shown(windowBus()), (QStringList {"1.00", "0.75"}));
     QCOMPARE(m_listener->shown(otherBus.baseService()), (QStringList {"0.50", "0.40"}));
     // Query still tells what the window has to show.
     QCOMPARE(ulmetra::ui::testing::describeEntry(m_listener->query(windowBus()).properties),
-             QStringLiteral("0.70"));
+             QStringLiteral("0.50"));
 }
 
 void Tform1TaskbarTest::windowClears_otherProgramCounting_showsOtherAgain_data()
@@ -347,14 +349,14 @@ void Tform1TaskbarTest::timeUp_whileOtherProgramShown_marksEntryUrgent()
 
 void Tform1TaskbarTest::taskbarStarts_whileCounting_isToldWhatEntryShows()
 {
-    runSteps({"0:00:10", "start", "+1"});
+    runSteps({"0:00:10", "start", "+5"});
     QTRY_VERIFY_WITH_TIMEOUT(!windowBus().isEmpty(), WaitMs);
     QVERIFY(syncWithWindow());
-    QCOMPARE(m_listener->shown(), (QStringList {"1.00", "0.90"}));
+    QCOMPARE(m_listener->shown(), (QStringList {"1.00", "0.50"}));
 
     // A taskbar (re)starts and owns its name: it hears what the entry shows without a new second.
     QVERIFY(m_listener->bus().registerService(QStringLiteral("com.canonical.Unity")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_listener->shown(), (QStringList {"1.00", "0.90", "0.90"}), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_listener->shown(), (QStringList {"1.00", "0.50", "0.50"}), WaitMs);
     QVERIFY(m_listener->bus().unregisterService(QStringLiteral("com.canonical.Unity")));
 }
 
