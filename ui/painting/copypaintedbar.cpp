@@ -142,10 +142,9 @@ void CopyPaintedBar::paintEvent(QPaintEvent *event)
                  {edge, left, right, 0},
                  {&pictures.empty(), right, pictures.columns(), right}};
         // An edge drawn at its value may reach further than the columns the change asked for.
-        const QRect edgeArea = layoutPixelsOf(*place, QRect(left, 0, std::max(0, right - left), 1));
-        const QRect edgeRows(edgeArea.left(), 0, edgeArea.width(), height());
-        if (!(QRegion(edgeRows.intersected(rect())) - event->region()).isEmpty())
-            update(edgeRows);
+        const QRect edgeArea = areaOfColumns(*place, left, right);
+        if (!(QRegion(edgeArea) - event->region()).isEmpty())
+            update(edgeArea);
     }
     // Drawing an edge may have shown that the look cannot be copied after all.
     if (pictures.mode() == BarPictures::Mode::DrawnWhole) {
@@ -333,7 +332,12 @@ QRect CopyPaintedBar::changedArea(int maximumBefore, int before, int maximum, in
     }
     if (to <= from)
         return {};
-    const QRect columns = layoutPixelsOf(look.place, QRect(from, 0, to - from, 1));
+    return areaOfColumns(look.place, from, to);
+}
+
+QRect CopyPaintedBar::areaOfColumns(const DevicePlace &place, int from, int to) const
+{
+    const QRect columns = layoutPixelsOf(place, QRect(from, 0, std::max(0, to - from), 1));
     return QRect(columns.left(), 0, columns.width(), height()).intersected(rect());
 }
 

@@ -96,6 +96,8 @@ private:
     const QImage &drawnWhole(BarPictures &pictures, const BarPictures::Drawer &draw, int value,
                              int maximum);
     QRect changedArea(int maximumBefore, int before, int maximum, int after);
+    // The bar's full height over device columns [from, to), in the bar's own pixels.
+    QRect areaOfColumns(const DevicePlace &place, int from, int to) const;
     // Learns the ends of the look on screen (BarPictures::learnEnds), once its frame is shown.
     void learnEndsOnScreen();
     void invalidate();
